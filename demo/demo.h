@@ -1,0 +1,5 @@
+// The program's main routine: the start-up steps and the fixed show sequence.
+#pragma once
+
+void StartUpSteps();
+void RunDemo();

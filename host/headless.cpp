@@ -1,0 +1,194 @@
+#include "host/headless.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "host/wav_writer.h"
+#include "platform/bios.h"
+#include "platform/keyboard.h"
+#include "platform/keyscript.h"
+#include "platform/retrace.h"
+
+namespace host {
+namespace {
+
+// A script that is used up while the program still polls for keys would
+// otherwise run for ever on the virtual clock: after this many retraces of
+// fruitless polling (30 s) the run ends the Ctrl-Break way.
+constexpr uint32_t kIdleRetraces = 2103;
+
+int64_t MonotonicUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+class HeadlessHost final : public pc::Host {
+ public:
+  explicit HeadlessHost(const pc::HostOptions& o) : options_(o) {
+    std::string error;
+    keyscript::Parse(o.keys, items_, error);
+    start_ = MonotonicUs();
+    if (!o.recordFramesDir.empty()) mkdir(o.recordFramesDir.c_str(), 0777);
+  }
+
+  int64_t Now() override { return options_.realtime ? MonotonicUs() - start_ : now_; }
+  bool RealClock() const override { return options_.realtime; }
+
+  void WaitUntil(int64_t deadline) override {
+    if (!options_.realtime) {
+      if (deadline > now_) now_ = deadline;
+      return;
+    }
+    timespec ts;
+    int64_t at = start_ + deadline;
+    ts.tv_sec = at / 1000000;
+    ts.tv_nsec = (at % 1000000) * 1000;
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    }
+  }
+
+  void WaitForKey() override {
+    if (next_ >= items_.size()) {
+      EndScript("the program waits for a key");
+      return;
+    }
+    const keyscript::Item& item = items_[next_];
+    if (item.when == keyscript::When::kOnWait) {
+      Enter(item, retrace::Count());
+      return;
+    }
+    // The clock moves on to the retrace at which the key is due.
+    WaitUntil(retrace::StartOf(DueAt(item)));
+  }
+
+  void Pump() override {}
+
+  void PolledEmpty() override {
+    bool timedAhead = next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait;
+    if (timedAhead) {
+      idleSince_ = retrace::Count();
+      return;
+    }
+    if (retrace::Count() - idleSince_ > kIdleRetraces) EndScript("the program polls for keys");
+  }
+
+  void RetraceBegins(uint32_t n) override {
+    while (next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait &&
+           DueAt(items_[next_]) <= n) {
+      Enter(items_[next_], n);
+    }
+  }
+
+  void ModeSet(int) override {}
+
+  void Retrace(const pc::Snapshot& snap) override {
+    if (!options_.recordFramesDir.empty() && snap.mode == bios::kGraphicsMode) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%06u.png", snap.retrace);
+      WriteFramePng(options_.recordFramesDir + name, snap.frame, snap.dac);
+    }
+    PullSound(snap.retrace);
+  }
+
+  void TextChanged(const pc::TextView&) override {}
+
+  void TeletypeOutput(const char* text, int length) override {
+    std::fwrite(text, 1, static_cast<size_t>(length), stdout);
+    std::fflush(stdout);
+  }
+
+  bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
+    if (options_.noSoundDevice) return false;
+    format_ = format;
+    pull_ = pull;
+    user_ = user;
+    soundFrom_ = retrace::Count();
+    pulledFrames_ = 0;
+    if (!options_.recordAudioFile.empty()) {
+      wav_.Open(options_.recordAudioFile, format.rate, format.channels, format.bits);
+    }
+    return true;
+  }
+
+  void CloseSound() override {
+    pull_ = nullptr;
+    wav_.Close();
+  }
+  void LockSound() override {}
+  void UnlockSound() override {}
+
+  void Shutdown() override {
+    wav_.Close();
+    std::fflush(stdout);
+  }
+
+ private:
+  uint32_t DueAt(const keyscript::Item& item) const {
+    return item.when == keyscript::When::kAtRetrace ? item.n : lastEntered_ + item.n;
+  }
+
+  void Enter(const keyscript::Item& item, uint32_t n) {
+    if (item.isBreak) {
+      keyboard::SignalBreak();
+    } else {
+      keyboard::StoreKey(item.ascii, item.scan);
+    }
+    lastEntered_ = n;
+    idleSince_ = n;
+    next_++;
+  }
+
+  void EndScript(const char* why) {
+    std::fprintf(stderr, "quordemo: key script used up at retrace %u (%s): Ctrl-Break\n",
+                 retrace::Count(), why);
+    keyboard::SignalBreak();
+    idleSince_ = retrace::Count();
+  }
+
+  // The recorder is the card: it takes what the card would have played by
+  // this retrace. Without a recording nothing needs mixing.
+  void PullSound(uint32_t n) {
+    if (!pull_ || !wav_.IsOpen()) return;
+    double seconds = static_cast<double>(n - soundFrom_) / retrace::kRateHz;
+    auto due = static_cast<int64_t>(seconds * format_.rate);
+    int frameBytes = format_.channels * format_.bits / 8;
+    while (pulledFrames_ < due) {
+      int frames = static_cast<int>(std::min<int64_t>(due - pulledFrames_, 1024));
+      buffer_.resize(static_cast<size_t>(frames * frameBytes));
+      pull_(user_, buffer_.data(), frames * frameBytes);
+      wav_.Write(buffer_.data(), buffer_.size());
+      pulledFrames_ += frames;
+    }
+  }
+
+  pc::HostOptions options_;
+  int64_t now_ = 0;
+  int64_t start_ = 0;
+  std::vector<keyscript::Item> items_;
+  size_t next_ = 0;
+  uint32_t lastEntered_ = 0;
+  uint32_t idleSince_ = 0;
+
+  pc::SoundFormat format_{};
+  pc::SoundPull pull_ = nullptr;
+  void* user_ = nullptr;
+  uint32_t soundFrom_ = 0;
+  int64_t pulledFrames_ = 0;
+  std::vector<uint8_t> buffer_;
+  WavWriter wav_;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::Host> CreateHeadlessHost(const pc::HostOptions& options) {
+  return std::make_unique<HeadlessHost>(options);
+}
+
+}  // namespace host

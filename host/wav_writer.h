@@ -1,0 +1,25 @@
+// A WAV file of PCM in the sound card's format (8-bit unsigned or 16-bit
+// signed little-endian, mono or stereo).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace host {
+
+class WavWriter {
+ public:
+  ~WavWriter() { Close(); }
+  bool Open(const std::string& path, int rate, int channels, int bits);
+  void Write(const uint8_t* data, size_t bytes);
+  // Writes the final sizes into the header.
+  void Close();
+  bool IsOpen() const { return file_ != nullptr; }
+
+ private:
+  FILE* file_ = nullptr;
+  uint32_t dataBytes_ = 0;
+};
+
+}  // namespace host

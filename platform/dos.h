@@ -1,0 +1,79 @@
+// The DOS part of the emulated PC: file services with DOS error codes, the
+// capped memory pool, segments, exit hooks, the run-time error report and
+// program end.
+#pragma once
+
+#include <cstdint>
+#include <source_location>
+#include <string>
+
+namespace dos {
+
+// DOS error codes the show meets.
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kInvalidHandle = 6;
+constexpr int kDiskReadError = 100;
+constexpr int kInvalidNumericFormat = 106;
+constexpr int kHeapOverflow = 203;
+
+// ---- Files. Each call answers 0 or a DOS error code.
+// Opens for reading. The name is DOS-style: when no file of exactly that name
+// exists, a case-insensitive match in its directory is used.
+int OpenFile(const std::string& name, int& handle);
+// The program's own executable file.
+int OpenSelf(int& handle);
+int FileSize(int handle, uint32_t& size);
+int Seek(int handle, uint32_t position);
+// Reads up to `count` bytes; `got` is what arrived (short at end of file).
+int Read(int handle, void* buffer, uint32_t count, uint32_t& got);
+int Close(int handle);
+// Resolves a DOS name to the path that would be opened (tests, the player).
+std::string ResolveName(const std::string& name);
+
+// ---- Memory pool: 327,680 bytes, first fit, paragraph (16-byte) granules.
+constexpr uint32_t kPoolSize = 327680;
+// Takes a block or stops the program with code 203.
+void* GetMem(uint32_t size, std::source_location where = std::source_location::current());
+// Gives the block back; size as taken.
+void FreeMem(void* block, uint32_t size);
+// Largest free block and total free bytes (tests).
+uint32_t MaxAvail();
+uint32_t MemAvail();
+// Segment of a paragraph-aligned pool block, and the memory behind a segment:
+// 0xA000 video memory, 0xB800 text memory, pool segments. Each resolves to at
+// least 65536 addressable bytes.
+uint16_t SegmentOf(const void* block);
+uint8_t* SegmentBase(uint16_t segment);
+
+// ---- Program end.
+using ExitHook = void (*)();
+// Registered hooks run most recent first on every exit path.
+void AddExitHook(ExitHook hook);
+// The run-time error report: "Runtime error N at SSSS:OOOO." on the console,
+// then the exit hooks, exit code N. The place is derived from the call site.
+[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+// Ends the program with an exit code after the exit hooks.
+[[noreturn]] void Halt(int code);
+// The place printed for a call site (SSSS:OOOO).
+std::string PlaceOf(const std::source_location& where);
+
+// A termination request from outside (window closed, SIGTERM, SIGHUP): the
+// program ends at its next wait with the hooks run, exit code 255. Safe from a
+// signal handler.
+void RequestTermination();
+bool TerminationRequested();
+// Acts on a pending termination request: ends the program.
+void CheckTermination();
+
+// Thrown by Halt to unwind to main, which exits with the code.
+struct ProgramEnd {
+  int code;
+};
+
+// Resets all DOS state (tests).
+void ResetForTest();
+
+}  // namespace dos

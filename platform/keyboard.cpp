@@ -1,0 +1,131 @@
+#include "platform/keyboard.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/retrace.h"
+#include "platform/trace.h"
+
+namespace keyboard {
+namespace {
+
+// The BIOS ring of 16 words holds 15 keystrokes: one slot stays empty so that
+// head == tail means "empty".
+struct Keystroke {
+  uint8_t ascii, scan;
+};
+Keystroke Ring[kBufferKeys + 1];
+int Head = 0, Tail = 0;
+int PendingScan = -1;  // second byte of an extended key, for the next ReadKey
+bool Break = false;
+
+bool Empty() { return Head == Tail; }
+
+}  // namespace
+
+bool StoreKey(uint8_t ascii, uint8_t scan) {
+  int next = (Tail + 1) % (kBufferKeys + 1);
+  if (next == Head) return false;  // full: the BIOS beeps and drops the key
+  Ring[Tail] = {ascii, scan};
+  Tail = next;
+  return true;
+}
+
+void SignalBreak() {
+  Break = true;
+  Head = Tail = 0;
+  PendingScan = -1;
+}
+
+bool BreakPending() { return Break; }
+
+void CheckBreak() {
+  if (!Break) return;
+  Break = false;
+  console::WriteRaw("^C\r\n");
+  dos::Halt(255);
+}
+
+bool KeyPressed() {
+  dos::CheckTermination();
+  pc::TheHost().Pump();
+  CheckBreak();
+  if (PendingScan >= 0 || !Empty()) return true;
+  pc::TheHost().PolledEmpty();
+  dos::CheckTermination();
+  CheckBreak();
+  return PendingScan >= 0 || !Empty();
+}
+
+namespace {
+uint8_t TakeKey() {
+  CheckBreak();
+  uint8_t code;
+  if (PendingScan >= 0) {
+    code = static_cast<uint8_t>(PendingScan);
+    PendingScan = -1;
+  } else {
+    pc::TheHost().Pump();
+    while (Empty()) {
+      dos::CheckTermination();
+      CheckBreak();
+      pc::TheHost().WaitForKey();
+      retrace::CatchUp();
+    }
+    dos::CheckTermination();
+    CheckBreak();
+    Keystroke k = Ring[Head];
+    Head = (Head + 1) % (kBufferKeys + 1);
+    code = k.ascii;
+    if (k.ascii == 0) PendingScan = k.scan;
+  }
+  return code;
+}
+}  // namespace
+
+uint8_t ReadKey() {
+  uint8_t code = TakeKey();
+  trace::Event("key " + std::to_string(code));
+  return code;
+}
+
+uint8_t ReadKeyForLine() { return TakeKey(); }
+
+int Waiting() {
+  return (Tail - Head + kBufferKeys + 1) % (kBufferKeys + 1) + (PendingScan >= 0 ? 1 : 0);
+}
+
+void ResetForTest() {
+  Head = Tail = 0;
+  PendingScan = -1;
+  Break = false;
+}
+
+uint8_t ScanCodeOf(uint8_t ascii) {
+  // Scan codes of the US keyboard, by the key that types the character.
+  static const char* const kRows[] = {
+      "\x1b" "1234567890-=",  // 0x01..0x0D
+      "qwertyuiop[]",         // 0x10..0x1B
+      "asdfghjkl;'`",         // 0x1E..0x29
+      "\\zxcvbnm,./",         // 0x2B..0x35
+  };
+  static const char* const kShifted[] = {"\x1b!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
+                                         "|ZXCVBNM<>?"};
+  static const uint8_t kFirst[] = {0x01, 0x10, 0x1E, 0x2B};
+  if (ascii == 13) return scan::kEnter;
+  if (ascii == 8) return scan::kBackspace;
+  if (ascii == 9) return scan::kTab;
+  if (ascii == ' ') return scan::kSpace;
+  if (ascii == 27) return scan::kEsc;
+  for (int r = 0; r < 4; r++) {
+    for (int i = 0; kRows[r][i]; i++) {
+      if (kRows[r][i] == ascii || kShifted[r][i] == ascii) return static_cast<uint8_t>(kFirst[r] + i);
+    }
+  }
+  if (ascii >= 1 && ascii <= 26) return ScanCodeOf(static_cast<uint8_t>('a' + ascii - 1));  // Ctrl+letter
+  return 0;
+}
+
+}  // namespace keyboard

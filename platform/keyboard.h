@@ -1,0 +1,43 @@
+// The BIOS keyboard: a buffer of 15 keystrokes (ASCII and scan code), ReadKey
+// giving 0 and then the scan code for extended keys, KeyPressed, and
+// Ctrl-Break noted at once and acted on where the program reads keys.
+#pragma once
+
+#include <cstdint>
+
+namespace keyboard {
+
+constexpr int kBufferKeys = 15;
+
+// A host stores a keystroke; answers false when the buffer is full and the
+// key is dropped, as the BIOS drops it.
+bool StoreKey(uint8_t ascii, uint8_t scan);
+// A host notes Ctrl-Break (noted at once; the buffer is flushed).
+void SignalBreak();
+bool BreakPending();
+
+// Ctrl-Break is acted on: "^C", end of line, exit hooks, exit code 255.
+void CheckBreak();
+
+// The program's operations.
+bool KeyPressed();
+uint8_t ReadKey();  // waits; 0 then scan code for an extended key
+// The same read for the console's line input, which is traced as a line.
+uint8_t ReadKeyForLine();
+
+// Keys waiting in the buffer (tests).
+int Waiting();
+void ResetForTest();
+
+// Scan codes the hosts use.
+namespace scan {
+constexpr uint8_t kEsc = 0x01, kBackspace = 0x0E, kTab = 0x0F, kEnter = 0x1C, kSpace = 0x39;
+constexpr uint8_t kF1 = 0x3B, kF10 = 0x44, kF11 = 0x85, kF12 = 0x86;
+constexpr uint8_t kHome = 0x47, kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D;
+constexpr uint8_t kEnd = 0x4F, kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53;
+}  // namespace scan
+
+// The scan code a PC keyboard gives for a printable ASCII character (US layout).
+uint8_t ScanCodeOf(uint8_t ascii);
+
+}  // namespace keyboard

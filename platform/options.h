@@ -1,0 +1,31 @@
+// Options of the host. They never change the show, only where it is shown,
+// how its keys arrive and what is recorded of it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace pc {
+
+struct HostOptions {
+  bool headless = false;
+  bool realtime = false;        // with headless: the real clock
+  bool noSoundDevice = false;   // headless: no recorder device either
+  bool fullscreen = false;
+  std::string keys;             // key script (headless)
+  std::optional<uint32_t> seed; // fixed seed of the random generator
+  std::string traceFile;
+  std::string frameLogFile;
+  std::string recordFramesDir;
+  std::string recordAudioFile;
+  std::string recordVideoFile;
+  std::string dumpTextFile;
+};
+
+// Parses argv. On --help/--version prints and sets exitCode 0; on a bad option
+// prints one line naming it to stderr and sets exitCode 2. Answers true when
+// the program should run.
+bool ParseOptions(int argc, char** argv, HostOptions& options, int& exitCode);
+
+}  // namespace pc

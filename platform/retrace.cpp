@@ -1,0 +1,77 @@
+#include "platform/retrace.h"
+
+#include <cmath>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "platform/framelog.h"
+#include "platform/host.h"
+#include "platform/vga.h"
+
+namespace retrace {
+namespace {
+
+uint32_t Begun = 0;  // retraces handed on so far
+
+// The last retrace begun at time t (0 before the first).
+uint32_t LastBegunAt(int64_t t) {
+  if (t < StartOf(1)) return 0;
+  auto k = static_cast<uint32_t>(static_cast<double>(t) / kPeriodUs);
+  while (StartOf(k + 1) <= t) k++;
+  while (k > 0 && StartOf(k) > t) k--;
+  return k;
+}
+
+void Begin(uint32_t n, int64_t seenAt, bool showHost) {
+  pc::Host& host = pc::TheHost();
+  Begun = n;
+  host.RetraceBegins(n);
+  int mode = bios::VideoMode();
+  framelog::Retrace(n, mode, host.RealClock() ? seenAt : StartOf(n));
+  if (showHost) {
+    pc::Snapshot snap{mode, vga::FrameMemory(), vga::TextMemory(), vga::DacRegisters(), n};
+    host.Retrace(snap);
+  }
+}
+
+}  // namespace
+
+int64_t StartOf(uint32_t n) { return std::llround(static_cast<double>(n) * kPeriodUs); }
+
+bool InRetrace() {
+  int64_t now = pc::TheHost().Now();
+  uint32_t k = LastBegunAt(now);
+  return k > 0 && static_cast<double>(now - StartOf(k)) < kSyncUs;
+}
+
+void CatchUp() {
+  pc::Host& host = pc::TheHost();
+  int64_t now = host.Now();
+  uint32_t last = LastBegunAt(now);
+  // Every retrace gets its log line; on the real clock the host is shown only
+  // the newest picture of a batch that passed while the program was busy.
+  for (uint32_t n = Begun + 1; n <= last; n++) {
+    Begin(n, now, !host.RealClock() || n == last);
+  }
+}
+
+void WaitForBit(bool set) {
+  pc::Host& host = pc::TheHost();
+  CatchUp();
+  int64_t now = host.Now();
+  uint32_t k = LastBegunAt(now);
+  bool inRetrace = k > 0 && static_cast<double>(now - StartOf(k)) < kSyncUs;
+  if (set && !inRetrace) {
+    host.WaitUntil(StartOf(k + 1));
+  } else if (!set && inRetrace) {
+    host.WaitUntil(StartOf(k) + static_cast<int64_t>(std::ceil(kSyncUs)));
+  }
+  CatchUp();
+  dos::CheckTermination();
+}
+
+uint32_t Count() { return Begun; }
+
+void ResetForTest() { Begun = 0; }
+
+}  // namespace retrace

@@ -1,0 +1,35 @@
+// The vertical retrace: a clock of 70.0863 Hz (25.175 MHz dot clock over
+// 800 x 449) with absolute deadlines. Retrace n begins at n periods after
+// start; bit 3 of port 0x3DA is set for the two lines of vertical sync that
+// follow. Waits sleep on the host's clock and never spin.
+#pragma once
+
+#include <cstdint>
+
+namespace retrace {
+
+constexpr double kRateHz = 25175000.0 / (800.0 * 449.0);
+constexpr double kPeriodUs = 1e6 / kRateHz;  // 14268.07 us
+constexpr double kSyncUs = 2.0 * 800.0 / 25.175;  // two lines: 63.56 us
+
+// Beginning of retrace n in microseconds since start (exact, rounded).
+int64_t StartOf(uint32_t n);
+
+// True while a vertical retrace is in progress (what port 0x3DA bit 3 says).
+bool InRetrace();
+
+// What a polling loop on bit 3 of 0x3DA reaches, done by sleeping: returns
+// once the bit equals `set`. Every retrace begun on the way is handed to the
+// host and logged.
+void WaitForBit(bool set);
+
+// Retraces begun since start.
+uint32_t Count();
+
+// Brings the retrace bookkeeping up to the host's current time (after a key
+// wait, for instance).
+void CatchUp();
+
+void ResetForTest();
+
+}  // namespace retrace

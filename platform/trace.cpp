@@ -1,0 +1,26 @@
+#include "platform/trace.h"
+
+#include <cstdio>
+
+#include "platform/retrace.h"
+
+namespace trace {
+namespace {
+FILE* File = nullptr;
+}
+
+bool Enabled() { return File != nullptr; }
+
+void Event(const std::string& text) {
+  if (!File) return;
+  std::fprintf(File, "%u %s\n", retrace::Count(), text.c_str());
+}
+
+void Open(const std::string& file) { File = std::fopen(file.c_str(), "w"); }
+
+void Close() {
+  if (File) std::fclose(File);
+  File = nullptr;
+}
+
+}  // namespace trace

@@ -1,0 +1,185 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_pc.h"
+
+namespace {
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    char name[] = "/tmp/quordos.XXXXXX";
+    path = mkdtemp(name);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    std::ofstream(path / name, std::ios::binary) << bytes;
+    return (path / name).string();
+  }
+};
+
+TEST(DosFiles, OpenReadSeekSizeClose) {
+  ResetPc();
+  TempDir dir;
+  std::string file = dir.Write("DATA.BIN", "0123456789");
+  int h;
+  ASSERT_EQ(dos::OpenFile(file, h), 0);
+  uint32_t size = 0;
+  EXPECT_EQ(dos::FileSize(h, size), 0);
+  EXPECT_EQ(size, 10u);
+  EXPECT_EQ(dos::Seek(h, 7), 0);
+  char buf[8] = {};
+  uint32_t got = 0;
+  EXPECT_EQ(dos::Read(h, buf, 8, got), 0);
+  EXPECT_EQ(got, 3u);  // a short read is no error of the read itself
+  EXPECT_EQ(std::string(buf, got), "789");
+  EXPECT_EQ(dos::Close(h), 0);
+  EXPECT_EQ(dos::Close(h), dos::kInvalidHandle);
+}
+
+TEST(DosFiles, ErrorCodes) {
+  ResetPc();
+  TempDir dir;
+  std::string file = dir.Write("plain", "x");
+  std::string locked = dir.Write("locked", "x");
+  chmod(locked.c_str(), 0);
+  std::filesystem::create_directory(dir.path / "sub");
+  struct Case {
+    std::string name;
+    int code;
+  } cases[] = {
+      {(dir.path / "missing.fnt").string(), dos::kFileNotFound},
+      {(dir.path / "nodir" / "x.fnt").string(), dos::kFileNotFound},
+      {file + "/x", dos::kPathNotFound},
+      {(dir.path / "sub").string(), dos::kAccessDenied},
+      {"", dos::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    int h;
+    EXPECT_EQ(dos::OpenFile(c.name, h), c.code) << c.name;
+  }
+  if (geteuid() != 0) {
+    int h;
+    EXPECT_EQ(dos::OpenFile(locked, h), dos::kAccessDenied);
+  }
+}
+
+TEST(DosFiles, NamesMatchWithoutRegardToCase) {
+  ResetPc();
+  TempDir dir;
+  dir.Write("Quordemo.mod", "M");
+  dir.Write("quordemo.fnt", "F");
+  for (const char* name : {"Quordemo.mod", "QUORDEMO.MOD", "QUORDEMO.FNT", "quordemo.FNT"}) {
+    int h;
+    EXPECT_EQ(dos::OpenFile((dir.path / name).string(), h), 0) << name;
+    dos::Close(h);
+  }
+  // The exact name wins where both exist.
+  dir.Write("QUORDEMO.FNT", "G");
+  int h;
+  ASSERT_EQ(dos::OpenFile((dir.path / "QUORDEMO.FNT").string(), h), 0);
+  char c = 0;
+  uint32_t got;
+  dos::Read(h, &c, 1, got);
+  EXPECT_EQ(c, 'G');
+  dos::Close(h);
+}
+
+TEST(DosFiles, ProgramFileOpens) {
+  ResetPc();
+  int h;
+  ASSERT_EQ(dos::OpenSelf(h), 0);
+  uint32_t size = 0;
+  dos::FileSize(h, size);
+  EXPECT_GT(size, 1000u);
+  dos::Close(h);
+}
+
+TEST(DosPool, FirstFitAndGiveBack) {
+  ResetPc();
+  EXPECT_EQ(dos::MaxAvail(), dos::kPoolSize);
+  void* a = dos::GetMem(24800);
+  void* b = dos::GetMem(64000);
+  void* c = dos::GetMem(65535);
+  EXPECT_EQ(dos::kPoolSize - dos::MemAvail(), 24800u + 64000u + 65536u);
+  dos::FreeMem(c, 65535);
+  void* d = dos::GetMem(1834);
+  EXPECT_EQ(d, c);  // first fit reuses the freed place
+  dos::FreeMem(a, 24800);
+  void* e = dos::GetMem(1000);
+  EXPECT_EQ(e, a);
+  // Segments resolve back to the blocks.
+  EXPECT_EQ(dos::SegmentBase(dos::SegmentOf(b)), b);
+  dos::FreeMem(b, 64000);
+  dos::FreeMem(d, 1834);
+  dos::FreeMem(e, 1000);
+  EXPECT_EQ(dos::MemAvail(), dos::kPoolSize);
+}
+
+TEST(DosPool, ExhaustionStopsWith203) {
+  ResetPc();
+  dos::GetMem(200000);
+  EXPECT_EQ(ExitCodeOf([] { dos::GetMem(200000); }), dos::kHeapOverflow);
+}
+
+TEST(DosPool, NoContiguousBlockStopsWith203) {
+  ResetPc();
+  void* a = dos::GetMem(100000);
+  dos::GetMem(100000);
+  void* c = dos::GetMem(100000);
+  dos::GetMem(27680);
+  dos::FreeMem(a, 100000);
+  dos::FreeMem(c, 100000);
+  // 200000 bytes are free, but not in one piece.
+  EXPECT_EQ(dos::MemAvail(), 200000u);
+  EXPECT_EQ(ExitCodeOf([] { dos::GetMem(150000); }), dos::kHeapOverflow);
+}
+
+std::vector<int> HookOrder;
+void HookA() { HookOrder.push_back(1); }
+void HookB() { HookOrder.push_back(2); }
+
+TEST(DosExit, HooksRunMostRecentFirstOnce) {
+  ResetPc();
+  HookOrder.clear();
+  dos::AddExitHook(HookA);
+  dos::AddExitHook(HookB);
+  EXPECT_EQ(ExitCodeOf([] { dos::Halt(7); }), 7);
+  EXPECT_EQ(HookOrder, (std::vector<int>{2, 1}));
+}
+
+TEST(DosExit, RunErrorPrintsTheLineAndExitsWithTheCode) {
+  ResetPc();
+  HookOrder.clear();
+  dos::AddExitHook(HookA);
+  int code = ExitCodeOf([] { dos::RunError(2); });
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(HookOrder, (std::vector<int>{1}));
+  std::string row(reinterpret_cast<const char*>(vga::TextMemory()), 80 * 2);
+  std::string text;
+  for (size_t i = 0; i < row.size(); i += 2) text += row[i];
+  // "Runtime error 2 at SSSS:OOOO."
+  EXPECT_EQ(text.substr(0, 19), "Runtime error 2 at ");
+  EXPECT_EQ(text[23], ':');
+  EXPECT_EQ(text[28], '.');
+  EXPECT_EQ(text[29], ' ');
+}
+
+TEST(DosExit, PlaceIsDeterministicPerCallSite) {
+  auto here = std::source_location::current();
+  auto there = std::source_location::current();
+  EXPECT_EQ(dos::PlaceOf(here), dos::PlaceOf(here));
+  EXPECT_NE(dos::PlaceOf(here), dos::PlaceOf(there));
+  EXPECT_EQ(dos::PlaceOf(here).size(), 9u);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+// A fresh emulated PC on the headless host for unit tests.
+#pragma once
+
+#include <string>
+
+#include "host/headless.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/retrace.h"
+#include "platform/vga.h"
+
+inline void ResetPc(const std::string& keys = "", bool noSound = false) {
+  pc::HostOptions o;
+  o.headless = true;
+  o.keys = keys;
+  o.noSoundDevice = noSound;
+  pc::InstallHost(host::CreateHeadlessHost(o));
+  dos::ResetForTest();
+  vga::ResetForTest();
+  retrace::ResetForTest();
+  keyboard::ResetForTest();
+  console::ResetForTest();
+  uint8_t dac[768];
+  bios::DefaultPalette(bios::kTextMode, dac);
+  vga::LoadDac(dac);
+}
+
+// Runs a call that ends the program and answers its exit code (-1 if it returns).
+template <typename F>
+int ExitCodeOf(F&& f) {
+  try {
+    f();
+  } catch (const dos::ProgramEnd& end) {
+    return end.code;
+  }
+  return -1;
+}
