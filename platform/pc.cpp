@@ -31,8 +31,12 @@ bool StartUp(int argc, char** argv, int& exitCode) {
   if (!Options.traceFile.empty()) trace::Open(Options.traceFile);
   if (!Options.frameLogFile.empty()) framelog::Open(Options.frameLogFile);
   if (Options.seed) rnd::SetFixedSeed(*Options.seed);
-  // Power-on: the display is in text mode 3 with its default colours and a
-  // blank page; the console starts at the top left of it.
+  PowerOnDisplay();
+  return true;
+}
+
+void PowerOnDisplay() {
+  // The console starts at the top left of a blank text page.
   uint8_t dac[768];
   bios::DefaultPalette(bios::kTextMode, dac);
   vga::LoadDac(dac);
@@ -41,7 +45,6 @@ bool StartUp(int argc, char** argv, int& exitCode) {
     text[i * 2] = ' ';
     text[i * 2 + 1] = 0x07;
   }
-  return true;
 }
 
 void PowerOff(int exitCode) {

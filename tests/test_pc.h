@@ -9,6 +9,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/pc.h"
 #include "platform/retrace.h"
 #include "platform/vga.h"
 
@@ -23,9 +24,7 @@ inline void ResetPc(const std::string& keys = "", bool noSound = false) {
   retrace::ResetForTest();
   keyboard::ResetForTest();
   console::ResetForTest();
-  uint8_t dac[768];
-  bios::DefaultPalette(bios::kTextMode, dac);
-  vga::LoadDac(dac);
+  pc::PowerOnDisplay();
 }
 
 // Runs a call that ends the program and answers its exit code (-1 if it returns).
