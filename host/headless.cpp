@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/video_recorder.h"
 #include "host/wav_writer.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
@@ -36,6 +37,7 @@ class HeadlessHost final : public pc::Host {
     keyscript::Parse(o.keys, items_, error);
     start_ = MonotonicUs();
     if (!o.recordFramesDir.empty()) mkdir(o.recordFramesDir.c_str(), 0777);
+    if (!o.recordVideoFile.empty()) video_.Open(o.recordVideoFile);
   }
 
   int64_t Now() override { return options_.realtime ? MonotonicUs() - start_ : now_; }
@@ -94,6 +96,9 @@ class HeadlessHost final : public pc::Host {
       std::snprintf(name, sizeof name, "/%06u.png", snap.retrace);
       WriteFramePng(options_.recordFramesDir + name, snap.frame, snap.dac);
     }
+    // The video keeps one frame per retrace; text mode shows as black.
+    static const uint8_t kBlack[64000] = {};
+    video_.Frame(snap.mode == bios::kGraphicsMode ? snap.frame : kBlack, snap.dac);
     PullSound(snap.retrace);
   }
 
@@ -126,6 +131,7 @@ class HeadlessHost final : public pc::Host {
 
   void Shutdown() override {
     wav_.Close();
+    video_.Close();
     std::fflush(stdout);
   }
 
@@ -183,6 +189,7 @@ class HeadlessHost final : public pc::Host {
   int64_t pulledFrames_ = 0;
   std::vector<uint8_t> buffer_;
   WavWriter wav_;
+  VideoRecorder video_;
 };
 
 }  // namespace
