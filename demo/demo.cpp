@@ -9,6 +9,9 @@
 #include "music/player.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/vga.h"
+#include "resources/crunched_screen.h"
+#include "resources/end_screen_data.h"
 #include "resources/picture.h"
 #include "resources/resource_table.h"
 #include "video/font.h"
@@ -19,9 +22,9 @@ bool MusicEnabled = false;
 
 namespace {
 
-constexpr uint32_t kScrollTextBytes = 1834;
+// The ScrollText block and its size are declared with the loading screen,
+// which reads it.
 constexpr uint32_t kTrigTableBytes = kTrigEntries * sizeof(TrigEntry);
-uint8_t* ScrollText = nullptr;
 
 void LoadPhase() {
   ResourceTable.count = 3;
@@ -80,5 +83,7 @@ void RunDemo() {
   if (MusicEnabled) StopPlaying();
   FreeVirtualScreen();
   SetTextMode();
+  DrawCrunchedScreen(EndScreenData, vga::TextMemory(), EndScreenLength);
+  console::TextMemoryChanged();
   console::GotoXY(1, 24);
 }

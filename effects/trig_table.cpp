@@ -1,12 +1,14 @@
 #include "effects/trig_table.h"
 
 #include <cmath>
+#include <numbers>
 
 TrigEntry* TrigTable = nullptr;
 
 double DegToRad(double degrees) {
-  // The product by pi first, then the division by 180.
-  double product = degrees * M_PI;
+  // The product by pi first, then the division by 180: two roundings, as the
+  // table was always computed, not one multiplication by pi/180.
+  double product = degrees * std::numbers::pi;
   return product / 180.0;
 }
 

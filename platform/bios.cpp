@@ -90,4 +90,6 @@ void SetVideoMode(int mode) {
 
 int VideoMode() { return Mode; }
 
+void ResetForTest() { Mode = kTextMode; }
+
 }  // namespace bios

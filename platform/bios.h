@@ -15,4 +15,7 @@ int VideoMode();
 // The standard default colour registers of a mode (768 bytes, 6-bit values).
 void DefaultPalette(int mode, uint8_t dac[768]);
 
+// Back to the power-on mode (tests).
+void ResetForTest();
+
 }  // namespace bios

@@ -127,8 +127,15 @@ int OpenFile(const std::string& name, int& handle) {
   return code;
 }
 
+namespace {
+// Resource tests point the program file at a fixture container.
+std::string ProgramFileForTest;
+}  // namespace
+
+void SetProgramFileForTest(const std::string& path) { ProgramFileForTest = path; }
+
 int OpenSelf(int& handle) {
-  int code = OpenPath("/proc/self/exe", handle);
+  int code = OpenPath(ProgramFileForTest.empty() ? "/proc/self/exe" : ProgramFileForTest, handle);
   trace::Event(std::string("open <self> ") + (code == 0 ? "ok" : std::to_string(code)));
   return code;
 }
@@ -281,6 +288,7 @@ void ResetForTest() {
   Hooks.clear();
   Termination = 0;
   Ending = false;
+  ProgramFileForTest.clear();
 }
 
 }  // namespace dos

@@ -25,6 +25,9 @@ constexpr int kHeapOverflow = 203;
 int OpenFile(const std::string& name, int& handle);
 // The program's own executable file.
 int OpenSelf(int& handle);
+// Tests: OpenSelf opens this file instead; an empty path restores the
+// program's own file (ResetForTest does too).
+void SetProgramFileForTest(const std::string& path);
 int FileSize(int handle, uint32_t& size);
 int Seek(int handle, uint32_t position);
 // Reads up to `count` bytes; `got` is what arrived (short at end of file).

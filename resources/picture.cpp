@@ -1,6 +1,88 @@
 #include "resources/picture.h"
 
-#include "resources/resource_table.h"
+#include <algorithm>
+#include <cstring>
 
-// Placeholder until the loader lands.
-bool LoadPicture(int16_t index, ScreenBuffer, bool) { return index <= ResourceTable.count; }
+#include "platform/dos.h"
+#include "resources/resource_table.h"
+#include "video/palette.h"
+
+namespace {
+constexpr uint32_t kFramePixels = 64000;
+}  // namespace
+
+void DecodePicture(const uint8_t* data, uint32_t length, uint8_t* frame) {
+  uint32_t in = 0, out = 0;
+  while (out < kFramePixels && in < length) {
+    uint8_t b = data[in++];
+    if (b >= 192) {
+      // A run: the low six bits count the pixels, the next byte is their
+      // colour. A run byte that is the last byte read has no colour: the
+      // data ends there.
+      if (in >= length) break;
+      uint8_t colour = data[in++];
+      uint32_t n = std::min<uint32_t>(b - 192u, kFramePixels - out);
+      std::memset(frame + out, colour, n);
+      out += n;
+    } else {
+      frame[out++] = b;
+    }
+  }
+}
+
+bool LoadPicture(int16_t index, ScreenBuffer target, bool loadPalette) {
+  if (!ResourceInTable(index)) return false;
+
+  int handle;
+  int code;
+  uint32_t start, end;
+  if (ResourceTable.packed) {
+    code = dos::OpenSelf(handle);
+    if (code != 0) dos::RunError(code);
+    start = ResourceTable.offsets[index - 1];
+    end = ResourceTable.offsets[index];
+  } else {
+    code = dos::OpenFile(ResourceTable.names[index], handle);
+    if (code != 0) dos::RunError(code);
+    code = dos::FileSize(handle, end);
+    if (code != 0) dos::RunError(code);
+    start = 0;
+  }
+
+  if (loadPalette) {
+    // The palette is the resource's last 768 bytes. A resource shorter than
+    // that wraps the position past the end of the file, and the read comes
+    // up short: code 100.
+    code = dos::Seek(handle, end - kPaletteBytes);
+    if (code != 0) dos::RunError(code);
+    uint8_t palette[kPaletteBytes];
+    uint32_t got;
+    code = dos::Read(handle, palette, kPaletteBytes, got);
+    if (code != 0) dos::RunError(code);
+    if (got < kPaletteBytes) dos::RunError(dos::kDiskReadError);
+    // 8-bit components to the DAC's 6 bits, the low two bits dropped; written
+    // at once, without a retrace wait.
+    for (int i = 0; i <= 255; i++) {
+      SetDacEntry(static_cast<uint8_t>(i), palette[3 * i] >> 2, palette[3 * i + 1] >> 2,
+                  palette[3 * i + 2] >> 2);
+    }
+  }
+
+  code = dos::Seek(handle, start + kPictureHeaderBytes);
+  if (code != 0) dos::RunError(code);
+  auto* block = static_cast<uint8_t*>(dos::GetMem(kPictureBlockBytes));
+  // One read of up to 65535 bytes; fewer, where the file ends sooner, are
+  // accepted. In the container the read goes on into what follows the entry,
+  // which a well-formed picture never reaches.
+  uint32_t got;
+  code = dos::Read(handle, block, kPictureBlockBytes, got);
+  if (code != 0) dos::RunError(code);
+  // Only the bytes read are decoded: the block may still hold an earlier
+  // user's bytes beyond them.
+  DecodePicture(block, got, FrameBytes(target));
+  dos::FreeMem(block, kPictureBlockBytes);
+
+  code = dos::Close(handle);
+  if (code != 0) dos::RunError(code);
+  return true;
+}

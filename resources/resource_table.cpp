@@ -1,17 +1,108 @@
 #include "resources/resource_table.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/dos.h"
 
 ResourceTableRecord ResourceTable;
 
-// Placeholder until the container lands.
+// Every file operation is tested where it returns, and the first failure
+// stops the program with the run-time error report; each test is a call site
+// of its own so that the report tells which operation failed.
+
 void ProbeContainer() {
   ResourceTable.count = 0;
-  for (auto& n : ResourceTable.names) n.clear();
-  ResourceTable.packed = false;
+  for (auto& name : ResourceTable.names) name.clear();
+
+  int handle;
+  int code = dos::OpenSelf(handle);
+  if (code != 0) dos::RunError(code);
+  uint32_t size;
+  code = dos::FileSize(handle, size);
+  if (code != 0) dos::RunError(code);
+  // A file shorter than the signature wraps the position past its end, and
+  // the read below comes up short: code 100, as DOS would give.
+  code = dos::Seek(handle, size - kSignatureBytes);
+  if (code != 0) dos::RunError(code);
+  uint8_t tail[kSignatureBytes];
+  uint32_t got;
+  code = dos::Read(handle, tail, kSignatureBytes, got);
+  if (code != 0) dos::RunError(code);
+  if (got < kSignatureBytes) dos::RunError(dos::kDiskReadError);
+
+  if (tail[0] == kSignatureLength &&
+      std::memcmp(tail + 1, kContainerSignature, kSignatureLength) == 0) {
+    code = dos::Seek(handle, size - kContainerTailBytes);
+    if (code != 0) dos::RunError(code);
+    uint8_t directory[kDirectoryBytes];
+    code = dos::Read(handle, directory, kDirectoryBytes, got);
+    if (code != 0) dos::RunError(code);
+    if (got < kDirectoryBytes) dos::RunError(dos::kDiskReadError);
+    for (int i = 0; i <= kMaxResources; i++) {
+      const uint8_t* p = directory + 4 * i;
+      ResourceTable.offsets[i] = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                 static_cast<uint32_t>(p[2]) << 16 |
+                                 static_cast<uint32_t>(p[3]) << 24;
+    }
+    ResourceTable.packed = true;
+  } else {
+    ResourceTable.packed = false;
+  }
+
+  code = dos::Close(handle);
+  if (code != 0) dos::RunError(code);
 }
 
-bool LoadResource(int16_t index, uint8_t*, uint32_t) { return index <= ResourceTable.count; }
+bool ResourceInTable(int16_t index) {
+  // Index 0 and below have no entry (offsets[index - 1] would not exist);
+  // a count set above 50 does not make places beyond the table's 50.
+  return index >= 1 && index <= ResourceTable.count && index <= kMaxResources;
+}
+
+bool LoadResource(int16_t index, uint8_t* destination, uint32_t capacity) {
+  if (!ResourceInTable(index)) return false;
+
+  int handle;
+  int code;
+  uint32_t size;
+  if (ResourceTable.packed) {
+    code = dos::OpenSelf(handle);
+    if (code != 0) dos::RunError(code);
+    uint32_t fileSize;
+    code = dos::FileSize(handle, fileSize);
+    if (code != 0) dos::RunError(code);
+    uint32_t start = ResourceTable.offsets[index - 1];
+    uint32_t end = ResourceTable.offsets[index];
+    // A damaged directory: an entry whose end lies before its start has a
+    // 32-bit size that reaches past the end of any program file, and an
+    // entry that ends beyond the file cannot be read whole. Both stop with
+    // code 100, the short read that reading the whole entry would give,
+    // before a byte is stored, whatever the destination's capacity.
+    if (end < start || end > fileSize) dos::RunError(dos::kDiskReadError);
+    size = end - start;
+    code = dos::Seek(handle, start);
+    if (code != 0) dos::RunError(code);
+  } else {
+    code = dos::OpenFile(ResourceTable.names[index], handle);
+    if (code != 0) dos::RunError(code);
+    code = dos::FileSize(handle, size);
+    if (code != 0) dos::RunError(code);
+  }
+
+  // Never more than the destination holds: a larger resource gives its first
+  // bytes and the rest is not read (the 1836-byte text into the 1834-byte
+  // ScrollText leaves out its closing CR LF).
+  uint32_t wanted = std::min(size, capacity);
+  uint32_t got;
+  code = dos::Read(handle, destination, wanted, got);
+  if (code != 0) dos::RunError(code);
+  if (got < wanted) dos::RunError(dos::kDiskReadError);
+
+  code = dos::Close(handle);
+  if (code != 0) dos::RunError(code);
+  return true;
+}
 
 bool FileExists(const std::string& name) {
   int handle;
@@ -21,5 +112,6 @@ bool FileExists(const std::string& name) {
 }
 
 void SetResourceName(int16_t index, const std::string& name) {
-  ResourceTable.names[index] = name.substr(0, 12);
+  if (index < 1 || index > kMaxResources) return;
+  ResourceTable.names[index] = name.substr(0, kMaxNameLength);
 }

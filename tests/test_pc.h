@@ -20,6 +20,7 @@ inline void ResetPc(const std::string& keys = "", bool noSound = false) {
   o.noSoundDevice = noSound;
   pc::InstallHost(host::CreateHeadlessHost(o));
   dos::ResetForTest();
+  bios::ResetForTest();
   vga::ResetForTest();
   retrace::ResetForTest();
   keyboard::ResetForTest();
