@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -21,7 +22,30 @@ class Window {
   virtual void Pump() = 0;
   // Sleeps until an event arrives or the timeout passes (microseconds).
   virtual void WaitEvents(int64_t timeoutUs) = 0;
+
+  // For tests: the SDL id of the open window (0 while closed), and the
+  // picture it shows, drawn again and read back as ARGB8888 rows of `width`.
+  virtual uint32_t WindowIdForTest() const { return 0; }
+  virtual bool ReadPixelsForTest(std::vector<uint32_t>& argb, int& width, int& height) {
+    (void)argb, (void)width, (void)height;
+    return false;
+  }
 };
+
+// Where the 320x200 picture goes in a drawable of width x height: the largest
+// 4:3 rectangle that fits, centred, the rest black bars.
+struct PictureRect {
+  int x, y, w, h;
+};
+PictureRect FitPicture(int width, int height);
+
+// The window's first size on a desktop whose usable area (without panels) is
+// usableW x usableH: 1280x960, or the largest 4:3 size that fits with a title
+// bar, at least 320x240.
+void DefaultWindowSize(int usableW, int usableH, int& width, int& height);
+
+// The title of the window.
+inline constexpr const char* kWindowTitle = "Quorlax Promo - Vantor `96";
 
 // The start-up check: answers null when no window can be opened on this
 // machine (no display); the caller says so.

@@ -1,0 +1,630 @@
+// The window host: key mapping and picture geometry on their own, and the real
+// window under an X server of the test's own (Xvfb), or the session's display.
+#include "host/window.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "host/window_keys.h"
+#include "test_pc.h"
+
+namespace {
+
+using host::WindowKey;
+
+// ---- Key mapping
+
+struct KeyCase {
+  const char* name;
+  SDL_Keycode sym;
+  SDL_Scancode code;
+  uint16_t mod;
+  WindowKey::Action action;
+  uint8_t ascii, scan;
+};
+
+const KeyCase kKeyCases[] = {
+    {"Enter", SDLK_RETURN, SDL_SCANCODE_RETURN, 0, WindowKey::kStore, 13, 0x1C},
+    {"KeypadEnter", SDLK_KP_ENTER, SDL_SCANCODE_KP_ENTER, 0, WindowKey::kStore, 13, 0x1C},
+    {"CtrlEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LCTRL, WindowKey::kStore, 10, 0x1C},
+    {"Esc", SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0, WindowKey::kStore, 27, 0x01},
+    {"Backspace", SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, 0, WindowKey::kStore, 8, 0x0E},
+    {"Tab", SDLK_TAB, SDL_SCANCODE_TAB, 0, WindowKey::kStore, 9, 0x0F},
+    {"ShiftTab", SDLK_TAB, SDL_SCANCODE_TAB, KMOD_LSHIFT, WindowKey::kStore, 0, 0x0F},
+    {"F1", SDLK_F1, SDL_SCANCODE_F1, 0, WindowKey::kStore, 0, 0x3B},
+    {"F10", SDLK_F10, SDL_SCANCODE_F10, 0, WindowKey::kStore, 0, 0x44},
+    {"ShiftF1", SDLK_F1, SDL_SCANCODE_F1, KMOD_RSHIFT, WindowKey::kStore, 0, 0x54},
+    {"CtrlF2", SDLK_F2, SDL_SCANCODE_F2, KMOD_LCTRL, WindowKey::kStore, 0, 0x5F},
+    {"AltF10", SDLK_F10, SDL_SCANCODE_F10, KMOD_LALT, WindowKey::kStore, 0, 0x71},
+    {"Up", SDLK_UP, SDL_SCANCODE_UP, 0, WindowKey::kStore, 0, 0x48},
+    {"Down", SDLK_DOWN, SDL_SCANCODE_DOWN, 0, WindowKey::kStore, 0, 0x50},
+    {"Left", SDLK_LEFT, SDL_SCANCODE_LEFT, 0, WindowKey::kStore, 0, 0x4B},
+    {"Right", SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_LSHIFT, WindowKey::kStore, 0, 0x4D},
+    {"Home", SDLK_HOME, SDL_SCANCODE_HOME, 0, WindowKey::kStore, 0, 0x47},
+    {"End", SDLK_END, SDL_SCANCODE_END, 0, WindowKey::kStore, 0, 0x4F},
+    {"PageUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, 0, WindowKey::kStore, 0, 0x49},
+    {"PageDown", SDLK_PAGEDOWN, SDL_SCANCODE_PAGEDOWN, 0, WindowKey::kStore, 0, 0x51},
+    {"Insert", SDLK_INSERT, SDL_SCANCODE_INSERT, 0, WindowKey::kStore, 0, 0x52},
+    {"Delete", SDLK_DELETE, SDL_SCANCODE_DELETE, 0, WindowKey::kStore, 0, 0x53},
+    {"CtrlLeft", SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_RCTRL, WindowKey::kStore, 0, 0x73},
+    {"CtrlPageUp", SDLK_PAGEUP, SDL_SCANCODE_PAGEUP, KMOD_LCTRL, WindowKey::kStore, 0, 0x84},
+    {"KeypadHomeNumLockOff", SDLK_KP_7, SDL_SCANCODE_KP_7, 0, WindowKey::kStore, 0, 0x47},
+    {"KeypadDelNumLockOff", SDLK_KP_PERIOD, SDL_SCANCODE_KP_PERIOD, 0, WindowKey::kStore, 0, 0x53},
+    {"KeypadDigitNumLockOn", SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NUM, WindowKey::kNone, 0, 0},
+    {"LetterComesAsText", SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, WindowKey::kNone, 0, 0},
+    {"CtrlA", SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, WindowKey::kStore, 1, 0x1E},
+    {"CtrlZ", SDLK_z, SDL_SCANCODE_Z, KMOD_RCTRL, WindowKey::kStore, 26, 0x2C},
+    {"CtrlLeftBracket", SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, KMOD_LCTRL, WindowKey::kStore,
+     27, 0x1A},
+    {"AltX", SDLK_x, SDL_SCANCODE_X, KMOD_LALT, WindowKey::kStore, 0, 0x2D},
+    {"Alt1", SDLK_1, SDL_SCANCODE_1, KMOD_LALT, WindowKey::kStore, 0, 0x78},
+    {"Alt0", SDLK_0, SDL_SCANCODE_0, KMOD_LALT, WindowKey::kStore, 0, 0x81},
+    {"AltGrComesAsText", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, WindowKey::kNone, 0, 0},
+    {"CtrlC", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, WindowKey::kBreak, 0, 0},
+    {"CtrlPause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_RCTRL, WindowKey::kBreak, 0, 0},
+    {"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, WindowKey::kNone, 0, 0},
+    {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, WindowKey::kToggleFullscreen, 0, 0},
+    {"AltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, WindowKey::kToggleFullscreen, 0, 0},
+    {"RightAltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, WindowKey::kToggleFullscreen, 0,
+     0},
+    {"F12", SDLK_F12, SDL_SCANCODE_F12, 0, WindowKey::kScreenshot, 0, 0},
+};
+
+TEST(WindowKeys, KeyPressesGiveThePcKeystrokes) {
+  for (const KeyCase& c : kKeyCases) {
+    host::WindowKeyMapper mapper;
+    WindowKey k = mapper.KeyDown(c.sym, c.code, c.mod);
+    EXPECT_EQ(k.action, c.action) << c.name;
+    if (c.action == WindowKey::kStore) {
+      EXPECT_EQ(k.ascii, c.ascii) << c.name;
+      EXPECT_EQ(k.scan, c.scan) << c.name;
+    }
+  }
+}
+
+// What the window stores for a key press followed by the text the desktop
+// sends for it.
+std::vector<std::array<int, 2>> Typed(SDL_Keycode sym, SDL_Scancode code, uint16_t mod,
+                                      const char* text) {
+  host::WindowKeyMapper mapper;
+  std::vector<std::array<int, 2>> out;
+  WindowKey k = mapper.KeyDown(sym, code, mod);
+  if (k.action == WindowKey::kStore) out.push_back({k.ascii, k.scan});
+  WindowKey typed[32];
+  int n = mapper.Text(text, typed, 32);
+  for (int i = 0; i < n; i++) out.push_back({typed[i].ascii, typed[i].scan});
+  return out;
+}
+
+TEST(WindowKeys, TextGivesAsciiWithTheUsScanCode) {
+  using V = std::vector<std::array<int, 2>>;
+  EXPECT_EQ(Typed(SDLK_a, SDL_SCANCODE_A, 0, "a"), (V{{'a', 0x1E}}));
+  EXPECT_EQ(Typed(SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT, "A"), (V{{'A', 0x1E}}));
+  EXPECT_EQ(Typed(SDLK_SPACE, SDL_SCANCODE_SPACE, 0, " "), (V{{' ', 0x39}}));
+  EXPECT_EQ(Typed(SDLK_1, SDL_SCANCODE_1, KMOD_LSHIFT, "!"), (V{{'!', 0x02}}));
+  // A desktop layout decides the character; the US scan code goes with it.
+  EXPECT_EQ(Typed(SDLK_z, SDL_SCANCODE_Y, 0, "z"), (V{{'z', 0x2C}}));
+  // Keypad digits carry the keypad's scan codes.
+  EXPECT_EQ(Typed(SDLK_KP_7, SDL_SCANCODE_KP_7, KMOD_NUM, "7"), (V{{'7', 0x47}}));
+  EXPECT_EQ(Typed(SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, 0, "-"), (V{{'-', 0x4A}}));
+  // The Alt or Ctrl combination is the keystroke; the desktop's text for it
+  // is not a second one.
+  EXPECT_EQ(Typed(SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x"), (V{{0, 0x2D}}));
+  EXPECT_EQ(Typed(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, "a"), (V{{1, 0x1E}}));
+  // AltGr characters are text.
+  EXPECT_EQ(Typed(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "@"), (V{{'@', 0x03}}));
+  // Characters the US keyboard cannot type are dropped, ASCII around them kept.
+  EXPECT_EQ(Typed(SDLK_e, SDL_SCANCODE_E, 0, "\xC3\xA9"), V{});
+  EXPECT_EQ(Typed(SDLK_e, SDL_SCANCODE_E, 0,
+                  "a\xE2\x82\xAC"
+                  "b"),
+            (V{{'a', 0x1E}, {'b', 0x30}}));
+}
+
+TEST(WindowKeys, KeypadScanCodeIsUsedOnce) {
+  host::WindowKeyMapper mapper;
+  mapper.KeyDown(SDLK_KP_5, SDL_SCANCODE_KP_5, KMOD_NUM);
+  WindowKey typed[4];
+  ASSERT_EQ(mapper.Text("5", typed, 4), 1);
+  EXPECT_EQ(typed[0].scan, 0x4C);
+  // Text that arrives without a key press of its own (an input method).
+  ASSERT_EQ(mapper.Text("5", typed, 4), 1);
+  EXPECT_EQ(typed[0].scan, 0x06);
+}
+
+// ---- Geometry
+
+TEST(WindowGeometry, PictureIsTheLargestCentred4To3) {
+  struct Case {
+    int w, h;
+    host::PictureRect want;
+  };
+  const Case cases[] = {
+      {1280, 960, {0, 0, 1280, 960}},     {1000, 600, {100, 0, 800, 600}},
+      {1920, 1080, {240, 0, 1440, 1080}}, {800, 800, {0, 100, 800, 600}},
+      {320, 200, {26, 0, 267, 200}},      {641, 480, {0, 0, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    host::PictureRect r = host::FitPicture(c.w, c.h);
+    EXPECT_EQ(r.x, c.want.x) << c.w << "x" << c.h;
+    EXPECT_EQ(r.y, c.want.y) << c.w << "x" << c.h;
+    EXPECT_EQ(r.w, c.want.w) << c.w << "x" << c.h;
+    EXPECT_EQ(r.h, c.want.h) << c.w << "x" << c.h;
+  }
+}
+
+TEST(WindowGeometry, DefaultSizeIs1280x960OrTheLargestThatFits) {
+  struct Case {
+    int usableW, usableH, w, h;
+  };
+  const Case cases[] = {
+      {1920, 1080, 1280, 960}, {1920, 1050, 1280, 960}, {1366, 740, 944, 708},
+      {1024, 768, 980, 735},   {800, 1280, 800, 600},   {200, 200, 320, 240},
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    host::DefaultWindowSize(c.usableW, c.usableH, w, h);
+    EXPECT_EQ(w, c.w) << c.usableW << "x" << c.usableH;
+    EXPECT_EQ(h, c.h) << c.usableW << "x" << c.usableH;
+    EXPECT_EQ(w * 3, h * 4);
+  }
+}
+
+// ---- The window on an X server
+
+// An Xvfb of this test's own, so that the screen is known; the session's
+// display when there is no Xvfb; otherwise the window tests are skipped.
+class XServer {
+ public:
+  static bool Start() {
+    if (pid_ > 0) return true;
+    Save("SDL_AUDIODRIVER", savedAudio_);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (StartXvfb()) return true;
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+  }
+
+  // Ends the Xvfb and gives the environment back to the tests that follow.
+  static void Stop() {
+    Restore("SDL_AUDIODRIVER", savedAudio_);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    Restore("DISPLAY", savedDisplay_);
+    Restore("SDL_VIDEODRIVER", savedVideo_);
+  }
+
+ private:
+  static bool StartXvfb() {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_t pid = fork();
+    if (pid == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGTERM);
+      close(fds[0]);
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid < 0) {
+      close(fds[0]);
+      return false;
+    }
+    // Xvfb picks a free display and writes its number once it accepts clients.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      return false;
+    }
+    pid_ = pid;
+    Save("DISPLAY", savedDisplay_);
+    Save("SDL_VIDEODRIVER", savedVideo_);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return true;
+  }
+
+  static void Save(const char* name, std::optional<std::string>& saved) {
+    const char* value = std::getenv(name);
+    saved = value ? std::optional<std::string>(value) : std::nullopt;
+  }
+  static void Restore(const char* name, const std::optional<std::string>& saved) {
+    if (saved) {
+      setenv(name, saved->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+
+  static inline pid_t pid_ = 0;
+  static inline std::optional<std::string> savedDisplay_, savedVideo_, savedAudio_;
+};
+
+// A frame whose neighbouring pixels all differ, and colour registers that
+// are all distinct and none black, so that a misplaced pixel or a bar inside
+// the picture shows.
+struct TestPicture {
+  uint8_t frame[64000];
+  uint8_t dac[768];
+  uint8_t text[4000] = {};
+
+  TestPicture() {
+    for (int y = 0; y < 200; y++) {
+      for (int x = 0; x < 320; x++) frame[y * 320 + x] = static_cast<uint8_t>(x + y * 7);
+    }
+    for (int i = 0; i < 256; i++) {
+      dac[i * 3] = static_cast<uint8_t>(63 - i % 64);
+      dac[i * 3 + 1] = static_cast<uint8_t>(i / 4);
+      dac[i * 3 + 2] = static_cast<uint8_t>(i * 7 % 64);
+    }
+  }
+
+  pc::Snapshot Snapshot() const { return {bios::kGraphicsMode, frame, text, dac, 1}; }
+
+  uint32_t Argb(int x, int y) const {
+    const uint8_t* c = dac + frame[y * 320 + x] * 3;
+    return 0xFF000000u | host::Dac8(c[0]) << 16 | host::Dac8(c[1]) << 8 | host::Dac8(c[2]);
+  }
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { haveDisplay_ = XServer::Start(); }
+  static void TearDownTestSuite() { XServer::Stop(); }
+
+  void SetUp() override {
+    if (!haveDisplay_) GTEST_SKIP() << "no X display and no Xvfb";
+    ResetPc();
+    window_ = host::CreateWindow(options_);
+    if (!window_) GTEST_SKIP() << "the display cannot be opened: " << SDL_GetError();
+  }
+
+  void TearDown() override { window_.reset(); }
+
+  SDL_Window* Sdl() const { return SDL_GetWindowFromID(window_->WindowIdForTest()); }
+
+  // Reads the window back once it has the size asked for.
+  bool ReadAtSize(int w, int h, std::vector<uint32_t>& pixels) {
+    int gotW = 0, gotH = 0;
+    for (int i = 0; i < 200; i++) {
+      window_->Pump();
+      if (window_->ReadPixelsForTest(pixels, gotW, gotH) && gotW == w && gotH == h) return true;
+      SDL_Delay(10);
+    }
+    ADD_FAILURE() << "window is " << gotW << "x" << gotH << ", want " << w << "x" << h;
+    return false;
+  }
+
+  void Send(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+  void SendKey(SDL_Keycode sym, SDL_Scancode code, uint16_t mod = 0) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = window_->WindowIdForTest();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    Send(e);
+  }
+  void SendText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = window_->WindowIdForTest();
+    std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+    Send(e);
+  }
+
+  static inline bool haveDisplay_ = false;
+  pc::HostOptions options_;
+  std::unique_ptr<host::Window> window_;
+};
+
+// The picture tests run on each way to the screen: the one the window picks
+// (the window surface under Xvfb, whose GL is rasterised on the CPU) and the
+// renderers asked for by name.
+class WindowOutputTest : public WindowTest, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    if (*GetParam()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, GetParam());
+    WindowTest::SetUp();
+  }
+  void TearDown() override {
+    WindowTest::TearDown();
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(WindowOutputs, WindowOutputTest,
+                         ::testing::Values("", "opengl", "software"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param ? info.param : "picked");
+                         });
+
+TEST_F(WindowTest, OpensTitledOnModeSetAndClosesOnTextMode) {
+  EXPECT_EQ(window_->WindowIdForTest(), 0u) << "no window before mode 13h";
+  window_->SetVisible(true);
+  uint32_t id = window_->WindowIdForTest();
+  ASSERT_NE(id, 0u);
+  SDL_Window* w = SDL_GetWindowFromID(id);
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(w), "Quorlax Promo - Vantor `96");
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  int wantW, wantH, gotW, gotH;
+  host::DefaultWindowSize(usable.w, usable.h, wantW, wantH);
+  SDL_GetWindowSize(w, &gotW, &gotH);
+  EXPECT_EQ(gotW, wantW);
+  EXPECT_EQ(gotH, wantH);
+  EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_RESIZABLE);
+  EXPECT_FALSE(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN);
+
+  window_->SetVisible(false);
+  EXPECT_EQ(window_->WindowIdForTest(), 0u);
+  EXPECT_EQ(SDL_GetWindowFromID(id), nullptr);
+  // Mode 13h again: a new window.
+  window_->SetVisible(true);
+  EXPECT_NE(window_->WindowIdForTest(), 0u);
+}
+
+TEST_P(WindowOutputTest, ShowsTheFrameThroughTheDacLetterBoxedAt4To3) {
+  TestPicture pic;
+  window_->SetVisible(true);
+  SDL_SetWindowSize(Sdl(), 1000, 600);
+  window_->Present(pic.Snapshot());
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(ReadAtSize(1000, 600, px));
+  // The picture is 800x600 at x 100..899: each frame pixel is 2.5 screen
+  // pixels wide and 3 tall. Every screen pixel shows the frame pixel under its
+  // centre (either one where the centre falls on their border).
+  int wrong = 0;
+  for (int sy = 0; sy < 600; sy++) {
+    for (int sx = 100; sx < 900; sx++) {
+      int n = (2 * (sx - 100) + 1) * 320, y = (2 * sy + 1) * 200 / 1200;
+      int x = n / 1600, other = n % 1600 == 0 ? x - 1 : x;
+      uint32_t got = px[sy * 1000 + sx];
+      if (got != pic.Argb(x, y) && got != pic.Argb(other, y) && wrong++ < 5) {
+        ADD_FAILURE() << "screen pixel " << sx << "," << sy << ": " << std::hex << got
+                      << " want frame pixel " << std::dec << x << "," << y << " " << std::hex
+                      << pic.Argb(x, y);
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  // Black bars left and right, the picture right up to them.
+  for (int y = 0; y < 600; y += 7) {
+    EXPECT_EQ(px[y * 1000 + 0], 0xFF000000u);
+    EXPECT_EQ(px[y * 1000 + 99], 0xFF000000u) << y;
+    EXPECT_EQ(px[y * 1000 + 900], 0xFF000000u) << y;
+    EXPECT_EQ(px[y * 1000 + 999], 0xFF000000u);
+    EXPECT_EQ(px[y * 1000 + 100], pic.Argb(0, y / 3)) << y;
+    EXPECT_EQ(px[y * 1000 + 899], pic.Argb(319, y / 3)) << y;
+  }
+  // A wide window: bars above and below.
+  SDL_SetWindowSize(Sdl(), 640, 600);
+  ASSERT_TRUE(ReadAtSize(640, 600, px));
+  EXPECT_EQ(px[59 * 640 + 320], 0xFF000000u);
+  EXPECT_EQ(px[60 * 640 + 0], pic.Argb(0, 0));
+  EXPECT_EQ(px[539 * 640 + 639], pic.Argb(319, 199));
+  EXPECT_EQ(px[540 * 640 + 320], 0xFF000000u);
+}
+
+TEST_P(WindowOutputTest, SixBitComponentsBecomeEightBitRounded) {
+  TestPicture pic;
+  // Components 0, 1, 31, 32, 62, 63 give 0, 4, 125, 130, 251, 255.
+  const uint8_t c6[] = {0, 1, 31, 32, 62, 63};
+  const uint8_t c8[] = {0, 4, 125, 130, 251, 255};
+  for (int i = 0; i < 6; i++) {
+    pic.dac[i * 3] = c6[i];
+    pic.dac[i * 3 + 1] = c6[5 - i];
+    pic.dac[i * 3 + 2] = c6[i];
+  }
+  for (int i = 0; i < 64000; i++) pic.frame[i] = static_cast<uint8_t>(i % 320 / 54);
+  window_->SetVisible(true);
+  SDL_SetWindowSize(Sdl(), 1280, 960);
+  window_->Present(pic.Snapshot());
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(ReadAtSize(1280, 960, px));
+  for (int i = 0; i < 6; i++) {
+    uint32_t want = 0xFF000000u | c8[i] << 16 | c8[5 - i] << 8 | c8[i];
+    EXPECT_EQ(px[480 * 1280 + (i * 54 + 27) * 4], want) << "register " << i;
+  }
+}
+
+TEST_P(WindowOutputTest, ShowsEachChangeOfFrameOrRegisters) {
+  TestPicture pic;
+  window_->SetVisible(true);
+  SDL_SetWindowSize(Sdl(), 1280, 960);
+  window_->Present(pic.Snapshot());
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(ReadAtSize(1280, 960, px));
+  ASSERT_EQ(px[0], pic.Argb(0, 0));
+  // A fade step: only the registers change.
+  for (int i = 0; i < 768; i++) pic.dac[i] = pic.dac[i] > 0 ? pic.dac[i] - 1 : 0;
+  window_->Present(pic.Snapshot());
+  ASSERT_TRUE(ReadAtSize(1280, 960, px));
+  EXPECT_EQ(px[0], pic.Argb(0, 0));
+  EXPECT_EQ(px[959 * 1280 + 1279], pic.Argb(319, 199));
+  // One pixel drawn, the rest unchanged.
+  pic.frame[199 * 320 + 319] = 0;
+  window_->Present(pic.Snapshot());
+  ASSERT_TRUE(ReadAtSize(1280, 960, px));
+  EXPECT_EQ(px[959 * 1280 + 1279], pic.Argb(319, 199));
+  // A text-mode snapshot is not the window's.
+  pc::Snapshot text = pic.Snapshot();
+  text.mode = bios::kTextMode;
+  pic.frame[0] = 1;
+  window_->Present(text);
+  ASSERT_TRUE(ReadAtSize(1280, 960, px));
+  pic.frame[0] = 0;
+  EXPECT_EQ(px[0], pic.Argb(0, 0));
+}
+
+TEST_F(WindowTest, KeysEnterTheBiosBuffer) {
+  window_->SetVisible(true);
+  SendKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  SendKey(SDLK_a, SDL_SCANCODE_A);
+  SendText("a");
+  SendKey(SDLK_UP, SDL_SCANCODE_UP);
+  SendKey(SDLK_F11, SDL_SCANCODE_F11);  // the host's, not the show's
+  SendKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+  window_->Pump();
+  ASSERT_EQ(keyboard::Waiting(), 4);
+  EXPECT_EQ(keyboard::ReadKey(), 27);
+  EXPECT_EQ(keyboard::ReadKey(), 'a');
+  EXPECT_EQ(keyboard::ReadKey(), 0);
+  EXPECT_EQ(keyboard::ReadKey(), 0x48);
+  EXPECT_EQ(keyboard::ReadKey(), 13);
+  EXPECT_EQ(keyboard::Waiting(), 0);
+}
+
+TEST_F(WindowTest, HeldKeyRepeatsAndFillsTheBufferAsTheBiosDoes) {
+  window_->SetVisible(true);
+  for (int i = 0; i < 20; i++) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_RIGHT;
+    e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+    e.key.repeat = i > 0;
+    Send(e);
+  }
+  window_->Pump();
+  EXPECT_EQ(keyboard::Waiting(), keyboard::kBufferKeys);
+}
+
+TEST_F(WindowTest, CtrlCIsABreak) {
+  window_->SetVisible(true);
+  SendText("x");
+  SendKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
+  window_->Pump();
+  EXPECT_TRUE(keyboard::BreakPending());
+  EXPECT_EQ(keyboard::Waiting(), 0) << "a break flushes the buffer";
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
+  window_->SetVisible(true);
+  EXPECT_FALSE(dos::TerminationRequested());
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = window_->WindowIdForTest();
+  Send(e);
+  window_->Pump();
+  EXPECT_TRUE(dos::TerminationRequested());
+  EXPECT_EQ(ExitCodeOf([] { dos::CheckTermination(); }), 255);
+}
+
+TEST_F(WindowTest, WaitEventsHandlesTheKeyThatEndsTheWait) {
+  window_->SetVisible(true);
+  SendKey(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE);
+  window_->WaitEvents(2000000);
+  EXPECT_EQ(keyboard::Waiting(), 1);
+}
+
+TEST_F(WindowTest, F11AndAltEnterToggleFullScreenWithoutCursor) {
+  window_->SetVisible(true);
+  auto fullscreen = [&] {
+    return (SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+           SDL_WINDOW_FULLSCREEN_DESKTOP;
+  };
+  ASSERT_FALSE(fullscreen());
+  SendKey(SDLK_F11, SDL_SCANCODE_F11);
+  window_->Pump();
+  EXPECT_TRUE(fullscreen());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  SendKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
+  window_->Pump();
+  EXPECT_FALSE(fullscreen());
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+  EXPECT_EQ(keyboard::Waiting(), 0);
+}
+
+TEST_F(WindowTest, FullScreenOptionOpensFullScreen) {
+  window_.reset();
+  options_.fullscreen = true;
+  window_ = host::CreateWindow(options_);
+  ASSERT_NE(window_, nullptr);
+  window_->SetVisible(true);
+  EXPECT_EQ(SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+            static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  // Without a window manager (Xvfb) the X window keeps its size, so where
+  // the picture lands in full screen is left to WindowGeometry.
+}
+
+// Decodes an 8-bit RGB PNG.
+bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  w = static_cast<int>(image.width);
+  h = static_cast<int>(image.height);
+  rgb.resize(PNG_IMAGE_SIZE(image));
+  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
+}
+
+TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("quordemo-window-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path before = fs::current_path();
+  fs::current_path(dir);
+  TestPicture pic;
+  window_->SetVisible(true);
+  window_->Present(pic.Snapshot());
+  SendKey(SDLK_F12, SDL_SCANCODE_F12);
+  window_->Pump();
+  pic.frame[0] = 200;
+  window_->Present(pic.Snapshot());
+  SendKey(SDLK_F12, SDL_SCANCODE_F12);
+  window_->Pump();
+  fs::current_path(before);
+
+  std::vector<uint8_t> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPng((dir / "quordemo-0001.png").string(), rgb, w, h));
+  ASSERT_EQ(w, 320);
+  ASSERT_EQ(h, 200);
+  pic.frame[0] = 0;
+  for (int i : {0, 1, 321, 63999}) {
+    uint32_t want = pic.Argb(i % 320, i / 320);
+    uint32_t got = 0xFF000000u | rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    EXPECT_EQ(got, want) << "pixel " << i;
+  }
+  ASSERT_TRUE(ReadPng((dir / "quordemo-0002.png").string(), rgb, w, h));
+  pic.frame[0] = 200;
+  EXPECT_EQ(rgb[0], host::Dac8(pic.dac[200 * 3]));
+  EXPECT_EQ(keyboard::Waiting(), 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace
