@@ -1,16 +1,152 @@
 #include "host/interactive.h"
 
-#include "host/headless.h"
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "host/sdl_audio.h"
+#include "host/terminal.h"
+#include "host/window.h"
+#include "platform/bios.h"
+#include "platform/dos.h"
 
 namespace host {
+namespace {
 
-// Until the terminal and the window are in place, the show runs on the real
-// clock without a display.
+// The last stretch before a deadline is slept on the clock itself, so that a
+// retrace begins on time whatever the event waits round to.
+constexpr int64_t kLastStretchUs = 2000;
+// While the window is open a key wait also watches the tty this often.
+constexpr int64_t kKeySliceUs = 10000;
+
+int64_t MonotonicUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+class InteractiveHost final : public pc::Host {
+ public:
+  InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<Terminal> terminal)
+      : window_(std::move(window)), terminal_(std::move(terminal)), audio_(CreateSdlAudio()) {
+    start_ = MonotonicUs();
+    terminal_->Start();
+  }
+
+  ~InteractiveHost() override { Shutdown(); }
+
+  int64_t Now() override { return MonotonicUs() - start_; }
+  bool RealClock() const override { return true; }
+
+  void WaitUntil(int64_t deadline) override {
+    for (;;) {
+      if (dos::TerminationRequested()) return;
+      int64_t left = deadline - Now();
+      if (left <= 0) return;
+      if (left > kLastStretchUs) {
+        // Input is handled while most of the wait passes.
+        int64_t slice = left - kLastStretchUs / 2;
+        if (windowShown_) {
+          window_->WaitEvents(slice);
+          terminal_->Poll(0);
+        } else {
+          terminal_->Poll(slice);
+        }
+        continue;
+      }
+      timespec ts;
+      int64_t at = start_ + deadline;
+      ts.tv_sec = at / 1000000;
+      ts.tv_nsec = (at % 1000000) * 1000;
+      if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == 0) {
+        Pump();
+        return;
+      }
+    }
+  }
+
+  void WaitForKey() override {
+    if (windowShown_) {
+      window_->WaitEvents(kKeySliceUs);
+      terminal_->Poll(0);
+    } else {
+      terminal_->Poll(-1);
+    }
+  }
+
+  void Pump() override {
+    terminal_->Poll(0);
+    if (windowShown_) window_->Pump();
+  }
+
+  void ModeSet(int mode) override {
+    if (mode == bios::kGraphicsMode) {
+      window_->SetVisible(true);
+      windowShown_ = true;
+    } else {
+      window_->SetVisible(false);
+      windowShown_ = false;
+      terminal_->Clear();
+    }
+  }
+
+  void Retrace(const pc::Snapshot& snap) override {
+    if (snap.mode == bios::kGraphicsMode) {
+      if (windowShown_) window_->Present(snap);
+    } else {
+      terminal_->Retrace(snap);
+    }
+  }
+
+  void TextChanged(const pc::TextView& view) override { terminal_->Show(view); }
+
+  void TeletypeOutput(const char* text, int length) override { terminal_->Teletype(text, length); }
+
+  bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
+    return audio_ && audio_->Open(format, pull, user);
+  }
+  void CloseSound() override {
+    if (audio_) audio_->Close();
+  }
+  void LockSound() override {
+    if (audio_) audio_->Lock();
+  }
+  void UnlockSound() override {
+    if (audio_) audio_->Unlock();
+  }
+
+  void Shutdown() override {
+    if (down_) return;
+    down_ = true;
+    if (audio_) audio_->Close();
+    audio_.reset();
+    window_.reset();
+    terminal_->Restore();
+  }
+
+ private:
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<SdlAudio> audio_;
+  int64_t start_ = 0;
+  bool windowShown_ = false;
+  bool down_ = false;
+};
+
+}  // namespace
+
 std::unique_ptr<pc::Host> CreateInteractiveHost(const pc::HostOptions& options) {
-  pc::HostOptions o = options;
-  o.headless = true;
-  o.realtime = true;
-  return CreateHeadlessHost(o);
+  // Without a display there is no show: say so before the dialog begins.
+  std::unique_ptr<Window> window = CreateWindow(options);
+  if (!window) {
+    std::fprintf(stderr,
+                 "quordemo: no display for the window; use --headless to run without one\n");
+    return nullptr;
+  }
+  auto terminal =
+      std::make_unique<Terminal>(STDIN_FILENO, STDOUT_FILENO, ColourDepthFromEnvironment());
+  return std::make_unique<InteractiveHost>(std::move(window), std::move(terminal));
 }
 
 }  // namespace host

@@ -1,0 +1,79 @@
+// The terminal's share of the text fade: one pass shows every written row
+// again in the faded colours, built and written with one write(2). It must
+// stay far inside one retrace period (14.3 ms); the aim is under 2 ms.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "demo/sound_dialog.h"
+#include "host/headless.h"
+#include "host/terminal.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+#include "platform/pc.h"
+#include "platform/retrace.h"
+#include "platform/vga.h"
+#include "resources/crunched_screen.h"
+#include "resources/end_screen_data.h"
+
+namespace {
+
+// The page as the longest dialog leaves it (it has scrolled), or the end
+// screen, which fills 23 rows with colours.
+void MakePage(bool endScreen) {
+  pc::HostOptions o;
+  o.headless = true;
+  o.keys = "y,y,3,$,2,2,0,enter,5,7,x";
+  pc::InstallHost(host::CreateHeadlessHost(o));
+  dos::ResetForTest();
+  vga::ResetForTest();
+  retrace::ResetForTest();
+  keyboard::ResetForTest();
+  console::ResetForTest();
+  pc::PowerOnDisplay();
+  if (endScreen) {
+    DrawCrunchedScreen(EndScreenData, vga::TextMemory(), EndScreenLength);
+  } else {
+    try {
+      RunSoundDialog();
+    } catch (const dos::ProgramEnd&) {
+    }
+  }
+}
+
+void BM_TerminalFadePass(benchmark::State& state) {
+  bool endScreen = state.range(0) != 0;
+  auto depth = static_cast<host::ColourDepth>(state.range(1));
+  MakePage(endScreen);
+  int sink = open("/dev/null", O_WRONLY);
+  host::Terminal terminal(sink, sink, depth);
+  terminal.Resize(80, 25);
+  uint8_t dac[768];
+  bios::DefaultPalette(bios::kTextMode, dac);
+  pc::TextView view{vga::TextMemory(), dac, endScreen ? 23 : console::WhereY() - 1, 0, 0, 0};
+  terminal.Show(view);
+  uint8_t faded[768];
+  int pass = 0;
+  for (auto _ : state) {
+    pass = pass % 63 + 1;
+    for (int i = 0; i < 768; i++) faded[i] = static_cast<uint8_t>(std::max(0, dac[i] - pass));
+    pc::Snapshot snap{bios::kTextMode, nullptr, vga::TextMemory(), faded, 0};
+    terminal.Retrace(snap);
+  }
+  close(sink);
+}
+
+}  // namespace
+
+// Arguments: page (0 dialog, 1 end screen), colour depth (0 basic, 1 cube, 2 true).
+BENCHMARK(BM_TerminalFadePass)
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->ArgNames({"end_screen", "depth"})
+    ->Unit(benchmark::kMicrosecond);

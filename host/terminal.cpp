@@ -1,0 +1,263 @@
+#include "host/terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos.h"
+#include "platform/keyboard.h"
+
+namespace host {
+namespace {
+
+int64_t MonotonicUs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+// What the signal handlers need, where they can reach it without locks.
+int TtyIn = -1, TtyOut = -1;
+termios SavedModes, RawModes;
+volatile sig_atomic_t ModesChanged = 0;
+volatile sig_atomic_t Active = 0;
+volatile sig_atomic_t SizeChanged = 0;
+constexpr char kRestoreBytes[] = "\033[0m\033[?25h";
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+struct sigaction OldEnd[3], OldCrash[5], OldWinch, OldPipe, OldStop;
+
+// Async-signal-safe: a write of fixed bytes and tcsetattr.
+void RestoreTty() {
+  if (!Active) return;
+  Active = 0;
+  if (TtyOut >= 0) {
+    ssize_t n = write(TtyOut, kRestoreBytes, sizeof kRestoreBytes - 1);
+    (void)n;
+  }
+  if (ModesChanged) {
+    tcsetattr(TtyIn, TCSANOW, &SavedModes);
+    ModesChanged = 0;
+  }
+}
+
+void OnCrash(int sig) {
+  RestoreTty();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void OnEnd(int) {
+  dos::RequestTermination();
+}
+
+// A stop (kill -TSTP) hands the shell its terminal as it was; going on takes
+// the keys back.
+void OnStop(int) {
+  int saved = errno;
+  bool active = Active;
+  if (active) {
+    ssize_t n = write(TtyOut, kRestoreBytes, sizeof kRestoreBytes - 1);
+    (void)n;
+    if (ModesChanged) tcsetattr(TtyIn, TCSANOW, &SavedModes);
+  }
+  raise(SIGSTOP);
+  if (active && ModesChanged) tcsetattr(TtyIn, TCSANOW, &RawModes);
+  SizeChanged = 1;
+  errno = saved;
+}
+
+void OnResize(int) {
+  SizeChanged = 1;
+}
+void AtExit() {
+  RestoreTty();
+}
+
+void Handle(int sig, void (*handler)(int), int flags, struct sigaction* old) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, old);
+}
+
+}  // namespace
+
+Terminal::Terminal(int inFd, int outFd, ColourDepth depth)
+    : in_(inFd), out_(outFd), screen_(depth, 80, 0) {
+  QuerySize();
+}
+
+Terminal::~Terminal() {
+  Restore();
+}
+
+void Terminal::QuerySize() {
+  winsize ws{};
+  if ((ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) ||
+      (ioctl(in_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)) {
+    screen_.Resize(ws.ws_col, ws.ws_row);
+  } else {
+    screen_.Resize(80, 0);
+  }
+}
+
+void Terminal::Resize(int columns, int rows) {
+  screen_.Resize(columns, rows);
+}
+
+void Terminal::Start() {
+  if (started_) return;
+  started_ = true;
+  TtyIn = in_;
+  TtyOut = out_;
+  termios modes;
+  if (tcgetattr(in_, &modes) == 0) {
+    inputIsTty_ = true;
+    SavedModes = modes;
+    // Keys one by one, unseen; Ctrl-C, Ctrl-Z and Ctrl-S are keys like any
+    // other. Output is left as it was, so lines that libraries write to
+    // stderr still start at the left.
+    modes.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    RawModes = modes;
+    if (tcsetattr(in_, TCSANOW, &modes) == 0) ModesChanged = 1;
+  }
+  Active = 1;
+  for (int i = 0; i < 3; i++) Handle(kEndSignals[i], OnEnd, SA_RESTART, &OldEnd[i]);
+  for (int i = 0; i < 5; i++) {
+    Handle(kCrashSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, &OldCrash[i]);
+  }
+  Handle(SIGWINCH, OnResize, SA_RESTART, &OldWinch);
+  Handle(SIGPIPE, SIG_IGN, 0, &OldPipe);
+  Handle(SIGTSTP, OnStop, SA_RESTART, &OldStop);
+  static bool atExitSet = false;
+  if (!atExitSet) {
+    atExitSet = true;
+    std::atexit(AtExit);
+  }
+}
+
+void Terminal::Restore() {
+  if (!started_) return;
+  started_ = false;
+  // The shell's prompt comes up at the start of a line of its own.
+  screen_.EndLine(batch_);
+  Send();
+  RestoreTty();
+  for (int i = 0; i < 3; i++) sigaction(kEndSignals[i], &OldEnd[i], nullptr);
+  for (int i = 0; i < 5; i++) sigaction(kCrashSignals[i], &OldCrash[i], nullptr);
+  sigaction(SIGWINCH, &OldWinch, nullptr);
+  sigaction(SIGPIPE, &OldPipe, nullptr);
+  sigaction(SIGTSTP, &OldStop, nullptr);
+  TtyIn = TtyOut = -1;
+}
+
+void Terminal::Poll(int64_t timeoutUs) {
+  if (SizeChanged) {
+    SizeChanged = 0;
+    QuerySize();
+  }
+  keys_.Flush(MonotonicUs(), events_);
+  Deliver();
+  int64_t wait = timeoutUs;
+  if (int64_t due = keys_.Deadline(); due >= 0) {
+    int64_t left = std::max<int64_t>(0, due - MonotonicUs());
+    wait = wait < 0 ? left : std::min(wait, left);
+  }
+  timespec ts{};
+  if (wait >= 0) {
+    ts.tv_sec = wait / 1000000;
+    ts.tv_nsec = (wait % 1000000) * 1000;
+  }
+  pollfd p{in_, POLLIN, 0};
+  int n = ppoll(inputOpen_ ? &p : nullptr, inputOpen_ ? 1 : 0, wait >= 0 ? &ts : nullptr, nullptr);
+  if (n > 0 && (p.revents & POLLNVAL)) {
+    inputOpen_ = false;
+  } else if (n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+    Read();
+  }
+  keys_.Flush(MonotonicUs(), events_);
+  Deliver();
+}
+
+void Terminal::Read() {
+  uint8_t bytes[512];
+  ssize_t n = read(in_, bytes, sizeof bytes);
+  if (n > 0) {
+    keys_.Feed(bytes, static_cast<size_t>(n), MonotonicUs(), events_);
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  // The end of input: a terminal that has gone (hang-up) ends the program;
+  // input that was only a file or a pipe just has no more keys.
+  inputOpen_ = false;
+  if (inputIsTty_ || (n < 0 && errno == EIO)) dos::RequestTermination();
+}
+
+void Terminal::Deliver() {
+  for (const KeyEvent& e : events_) {
+    if (e.isBreak) {
+      keyboard::SignalBreak();
+    } else {
+      keyboard::StoreKey(e.ascii, e.scan);
+    }
+  }
+  events_.clear();
+}
+
+void Terminal::Send() {
+  size_t done = 0;
+  int stalls = 0;
+  while (outputOpen_ && done < batch_.size()) {
+    ssize_t n = write(out_, batch_.data() + done, batch_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN && ++stalls < 50) {
+      pollfd p{out_, POLLOUT, 0};
+      poll(&p, 1, 20);
+    } else {
+      outputOpen_ = false;  // the terminal has gone
+    }
+  }
+  batch_.clear();
+}
+
+void Terminal::Show(const pc::TextView& view) {
+  screen_.Show(view, batch_);
+  Send();
+}
+
+void Terminal::Retrace(const pc::Snapshot& snap) {
+  if (!snap.text || !snap.dac) return;
+  screen_.Retrace(snap.text, snap.dac, batch_);
+  Send();
+}
+
+void Terminal::Clear() {
+  screen_.Clear(batch_);
+  Send();
+}
+
+void Terminal::Teletype(const char* text, int length) {
+  screen_.Teletype(text, length, batch_);
+  Send();
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+// Text mode on a real terminal: the page mirrored to the tty, the keys typed
+// there into the BIOS buffer, raw mode, and the tty's modes, colours and
+// cursor restored on every way out, signals included.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/terminal_keys.h"
+#include "host/terminal_screen.h"
+#include "platform/host.h"
+
+namespace host {
+
+// The tty itself: raw keys, the mirrored page, and the restoring of its modes
+// on every way out (including signals).
+class Terminal {
+ public:
+  // Input from inFd, output to outFd; the size is asked of the tty (80x25 when
+  // it has none).
+  Terminal(int inFd, int outFd, ColourDepth depth);
+  ~Terminal();
+
+  // Raw keys without echo; SIGINT, SIGTERM and SIGHUP end the program at its
+  // next wait; a crash restores the tty first. Process-wide: one Terminal.
+  void Start();
+  // Modes, colours and cursor as they were. Safe twice.
+  void Restore();
+
+  // Waits up to timeoutUs (-1: without limit) for typed bytes and hands the
+  // keys to the BIOS buffer. A signal ends the wait early.
+  void Poll(int64_t timeoutUs);
+  // The size again (after a resize, or in tests).
+  void Resize(int columns, int rows);
+
+  void Show(const pc::TextView& view);
+  void Retrace(const pc::Snapshot& snap);
+  void Clear();
+  void Teletype(const char* text, int length);
+
+ private:
+  void Read();
+  void Deliver();
+  void Send();
+  void QuerySize();
+
+  int in_, out_;
+  bool inputOpen_ = true;
+  bool inputIsTty_ = false;
+  bool outputOpen_ = true;
+  bool started_ = false;
+  TextScreen screen_;
+  KeyDecoder keys_;
+  std::vector<KeyEvent> events_;
+  std::string batch_;
+};
+
+}  // namespace host

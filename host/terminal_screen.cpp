@@ -1,0 +1,429 @@
+#include "host/terminal_screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/cp437.h"
+#include "host/png_writer.h"
+
+namespace host {
+namespace {
+
+constexpr int kColumns = 80, kRows = 25;
+
+// The attribute controller's palette registers of mode 03h: text colour c
+// shows DAC entry kTextDac[c] (brown is 20, the bright colours 56..63).
+constexpr uint8_t kTextDac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb TextColour(const uint8_t* dac, int colour) {
+  const uint8_t* e = dac + kTextDac[colour] * 3;
+  return {Dac8(e[0]), Dac8(e[1]), Dac8(e[2])};
+}
+
+int Distance(Rgb a, Rgb b) {
+  return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+// The 16 basic colours of a terminal stand for the 16 colours of the VGA's
+// default text palette; ANSI counts red, green, blue where the PC counts blue,
+// green, red.
+int AnsiOf(int pc) {
+  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
+
+Rgb BasicColour(int pc) {
+  int bright = pc & 8 ? 85 : 0;
+  Rgb c{(pc & 4 ? 170 : 0) + bright, (pc & 2 ? 170 : 0) + bright, (pc & 1 ? 170 : 0) + bright};
+  if (pc == 6) c.g = 85;  // brown
+  return c;
+}
+
+int NearestBasic(Rgb c, int count) {
+  int best = 0;
+  for (int pc = 1; pc < count; pc++) {
+    if (Distance(c, BasicColour(pc)) < Distance(c, BasicColour(best))) best = pc;
+  }
+  return best;
+}
+
+// The 6x6x6 cube and the 24 greys of the 256-colour palette.
+int Nearest256(Rgb c) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  auto level = [](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; i++) {
+      if (std::abs(v - kLevels[i]) < std::abs(v - kLevels[best])) best = i;
+    }
+    return best;
+  };
+  int ri = level(c.r), gi = level(c.g), bi = level(c.b);
+  int cubeDistance = Distance(c, {kLevels[ri], kLevels[gi], kLevels[bi]});
+  int grey = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
+  int v = 8 + grey * 10;
+  if (Distance(c, {v, v, v}) < cubeDistance) return 232 + grey;
+  return 16 + ri * 36 + gi * 6 + bi;
+}
+
+// The terminal colours of the 16 foregrounds (0..15) and 8 backgrounds (16..23).
+void PaletteOf(const uint8_t* dac, ColourDepth depth, uint32_t palette[24]) {
+  for (int i = 0; i < 24; i++) {
+    int colour = i < 16 ? i : i - 16;
+    Rgb c = TextColour(dac, colour);
+    switch (depth) {
+      case ColourDepth::kTrueColour:
+        palette[i] = static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b);
+        break;
+      case ColourDepth::kCube256:
+        palette[i] = static_cast<uint32_t>(Nearest256(c));
+        break;
+      case ColourDepth::kBasic16:
+        palette[i] = static_cast<uint32_t>(NearestBasic(c, i < 16 ? 16 : 8));
+        break;
+    }
+  }
+}
+
+std::string SgrFrom(uint8_t attribute, const uint32_t palette[24], ColourDepth depth) {
+  uint32_t fg = palette[attribute & 15], bg = palette[16 + ((attribute >> 4) & 7)];
+  std::string s = attribute & 0x80 ? "0;5;" : "0;";
+  auto rgb = [](uint32_t v) {
+    return std::to_string(v >> 16) + ";" + std::to_string((v >> 8) & 255) + ";" +
+           std::to_string(v & 255);
+  };
+  switch (depth) {
+    case ColourDepth::kTrueColour:
+      s += "38;2;" + rgb(fg) + ";48;2;" + rgb(bg);
+      break;
+    case ColourDepth::kCube256:
+      s += "38;5;" + std::to_string(fg) + ";48;5;" + std::to_string(bg);
+      break;
+    case ColourDepth::kBasic16: {
+      int f = static_cast<int>(fg), b = static_cast<int>(bg);
+      s += std::to_string(f < 8 ? 30 + AnsiOf(f) : 90 + AnsiOf(f - 8)) + ";" +
+           std::to_string(40 + AnsiOf(b));
+      break;
+    }
+  }
+  return s;
+}
+
+// A cell that looks like an untouched blank: nothing drawn on black.
+bool LooksBlank(const uint8_t* cell) {
+  return (cell[0] == 0 || cell[0] == ' ' || cell[0] == 0xFF) && (cell[1] & 0xF0) == 0;
+}
+
+}  // namespace
+
+ColourDepth ColourDepthFromEnvironment() {
+  const char* colorterm = std::getenv("COLORTERM");
+  if (colorterm &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColourDepth::kTrueColour;
+  }
+  const char* term = std::getenv("TERM");
+  if (term && std::strstr(term, "256color")) return ColourDepth::kCube256;
+  return ColourDepth::kBasic16;
+}
+
+uint8_t TextColourDacIndex(int colour) {
+  return kTextDac[colour & 15];
+}
+
+std::string SgrOf(uint8_t attribute, const uint8_t* dac, ColourDepth depth) {
+  uint32_t palette[24];
+  PaletteOf(dac, depth, palette);
+  return SgrFrom(attribute, palette, depth);
+}
+
+TextScreen::TextScreen(ColourDepth depth, int columns, int rows) : depth_(depth) {
+  Resize(columns, rows);
+  ResetRows();
+}
+
+void TextScreen::Resize(int columns, int rows) {
+  columns_ = columns > 0 ? columns : kColumns;
+  rows_ = rows > 0 ? rows : 0;
+}
+
+void TextScreen::ResetRows() {
+  for (Row& row : page_) {
+    for (int c = 0; c < kColumns; c++) {
+      row.cells[c * 2] = ' ';
+      row.cells[c * 2 + 1] = 0x07;
+    }
+    row.printed = 0;
+    row.lines = 1;
+  }
+}
+
+int64_t TextScreen::LineOf(int row) const {
+  int64_t line = origin_;
+  for (int r = 0; r < row; r++) line += page_[r].lines;
+  return line;
+}
+
+// The lines the terminal can still show: those it has not scrolled off its
+// screen. Where its height is unknown, every line of the page counts.
+bool TextScreen::Reachable(int64_t line) const {
+  return line >= 0 && (rows_ == 0 || line >= created_ - rows_);
+}
+
+// A row may take more lines only while nothing stands below it.
+bool TextScreen::CanGrow(int row) const {
+  return LineOf(row) + page_[row].lines >= created_;
+}
+
+void TextScreen::PlainColours(std::string& out) {
+  if (sgrAttr_ < 0) return;
+  out += "\033[0m";
+  sgrAttr_ = -1;
+}
+
+void TextScreen::MoveVertically(int64_t line, std::string& out) {
+  if (line == line_) return;
+  int64_t n = line < line_ ? line_ - line : line - line_;
+  out += "\033[";
+  if (n > 1) out += std::to_string(n);
+  out += line < line_ ? 'A' : 'B';
+  line_ = line;
+  pendingWrap_ = false;
+}
+
+void TextScreen::MoveTo(int64_t line, int col, std::string& out) {
+  if (line >= created_) {
+    // New lines are made at the bottom, scrolling the terminal like the page.
+    MoveVertically(created_ - 1, out);
+    PlainColours(out);
+    for (; line_ < line; line_++) out += "\r\n";
+    created_ = line + 1;
+    col_ = 0;
+    pendingWrap_ = false;
+  }
+  MoveVertically(line, out);
+  if (col != col_ || pendingWrap_) {
+    if (col == 0) {
+      out += '\r';
+    } else {
+      out += "\033[" + std::to_string(col + 1) + "G";
+    }
+    col_ = col;
+    pendingWrap_ = false;
+  }
+}
+
+void TextScreen::MoveToCell(int row, int col, std::string& out) {
+  int part = col / columns_;
+  if (part >= page_[row].lines) {
+    if (CanGrow(row)) {
+      page_[row].lines = part + 1;
+    } else {
+      part = page_[row].lines - 1;
+      col = part * columns_ + columns_ - 1;
+    }
+  }
+  int64_t line = LineOf(row) + part;
+  if (Reachable(line)) MoveTo(line, col % columns_, out);
+}
+
+void TextScreen::Put(uint8_t ch, uint8_t attr, std::string& out) {
+  if (pendingWrap_) {
+    if (line_ + 1 >= created_) {
+      // Wrap onto a new line the way new lines are made: no colour spills
+      // into the rest of the line the terminal scrolls in.
+      PlainColours(out);
+      out += "\r\n";
+      created_ = line_ + 2;
+    }
+    line_++;
+    col_ = 0;
+    pendingWrap_ = false;
+  }
+  if (sgrAttr_ != attr) {
+    out += "\033[" + sgr_[attr] + "m";
+    sgrAttr_ = attr;
+  }
+  const Utf8Glyph& g = Cp437Utf8(ch);
+  out.append(g.bytes, static_cast<size_t>(g.length));
+  if (col_ == columns_ - 1) {
+    pendingWrap_ = true;
+  } else {
+    col_++;
+  }
+}
+
+void TextScreen::ForgetUnreachable() {
+  // Without a known height the terminal is a stream: keep what a tall one shows.
+  constexpr size_t kMostPast = 200;
+  while (!past_.empty() && (!Reachable(past_.front().line + past_.front().row.lines - 1) ||
+                            past_.size() > kMostPast)) {
+    past_.pop_front();
+  }
+}
+
+void TextScreen::ScrollBy(uint32_t count) {
+  int k = static_cast<int>(std::min<uint32_t>(count, kRows));
+  for (int r = 0; r < k; r++) {
+    if (page_[r].printed > 0) past_.push_back({LineOf(r), page_[r]});
+  }
+  if (count >= static_cast<uint32_t>(kRows)) {
+    origin_ = LineOf(kRows - 1) + page_[kRows - 1].lines + (count - kRows);
+    ResetRows();
+    ForgetUnreachable();
+    return;
+  }
+  origin_ = LineOf(k);
+  for (int r = 0; r + k < kRows; r++) page_[r] = page_[r + k];
+  Row blank = page_[0];
+  for (int c = 0; c < kColumns; c++) {
+    blank.cells[c * 2] = ' ';
+    blank.cells[c * 2 + 1] = 0x07;
+  }
+  blank.printed = 0;
+  blank.lines = 1;
+  for (int r = kRows - k; r < kRows; r++) page_[r] = blank;
+  ForgetUnreachable();
+}
+
+void TextScreen::DrawSpan(int64_t top, const uint8_t* cells, int first, int last,
+                          std::string& out) {
+  // Lines the terminal has scrolled off its screen are out of reach.
+  while (first <= last && !Reachable(top + first / columns_)) {
+    first = (first / columns_ + 1) * columns_;
+  }
+  if (first > last) return;
+  MoveTo(top + first / columns_, first % columns_, out);
+  for (int c = first; c <= last; c++) Put(cells[c * 2], cells[c * 2 + 1], out);
+}
+
+void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow, int cursorCol,
+                        std::string& out) {
+  uint32_t palette[24];
+  PaletteOf(dac, depth_, palette);
+  bool recolour = havePalette_ && std::memcmp(palette, palette_, sizeof palette) != 0;
+  if (!havePalette_ || recolour) {
+    std::memcpy(palette_, palette, sizeof palette);
+    for (int a = 0; a < 256; a++) sgr_[a] = SgrFrom(static_cast<uint8_t>(a), palette_, depth_);
+    havePalette_ = true;
+  }
+  if (recolour) {
+    out += "\033[?25l";
+    ForgetUnreachable();
+    for (const PastRow& p : past_) DrawSpan(p.line, p.row.cells, 0, p.row.printed - 1, out);
+  }
+  for (int r = 0; r < kRows; r++) {
+    Row& row = page_[r];
+    const uint8_t* want = cells + r * kColumns * 2;
+    int first = -1, last = -1;
+    // Blanks that the cursor has passed over were written (the blank after
+    // a prompt's colon); other untouched blanks need not be drawn.
+    int passed = r == cursorRow ? cursorCol : 0;
+    for (int c = 0; c < kColumns; c++) {
+      bool draw = c < row.printed ? recolour || std::memcmp(want + c * 2, row.cells + c * 2, 2) != 0
+                                  : c < passed || !LooksBlank(want + c * 2);
+      if (draw) {
+        if (first < 0) first = c;
+        last = c;
+      }
+    }
+    if (first < 0) continue;
+    if (!CanGrow(r)) last = std::min(last, row.lines * columns_ - 1);
+    if (first > last) continue;
+    if (first / columns_ >= row.lines) row.lines = first / columns_ + 1;
+    DrawSpan(LineOf(r), want, first, last, out);
+    std::memcpy(row.cells + first * 2, want + first * 2, static_cast<size_t>(last - first + 1) * 2);
+    row.printed = std::max(row.printed, last + 1);
+    row.lines = std::max(row.lines, last / columns_ + 1);
+  }
+  MoveToCell(cursorRow, cursorCol, out);
+  PlainColours(out);
+  if (recolour) out += "\033[?25h";
+}
+
+void TextScreen::Show(const pc::TextView& view, std::string& out) {
+  if (view.scrolls > scrolls_) ScrollBy(view.scrolls - scrolls_);
+  scrolls_ = view.scrolls;
+  cursorRow_ = std::clamp(view.cursorRow, 0, kRows - 1);
+  cursorCol_ = std::clamp(view.cursorCol, 0, kColumns - 1);
+  Render(view.cells, view.dac, cursorRow_, cursorCol_, out);
+}
+
+void TextScreen::Retrace(const uint8_t* text, const uint8_t* dac, std::string& out) {
+  if (!havePalette_) return;  // nothing shown yet
+  uint32_t palette[24];
+  PaletteOf(dac, depth_, palette);
+  if (std::memcmp(palette, palette_, sizeof palette) == 0) return;
+  Render(text, dac, cursorRow_, cursorCol_, out);
+}
+
+void TextScreen::Clear(std::string& out) {
+  PlainColours(out);
+  out += "\033[2J\033[H";
+  origin_ = 0;
+  created_ = 1;
+  line_ = 0;
+  col_ = 0;
+  pendingWrap_ = false;
+  cursorRow_ = cursorCol_ = 0;
+  ResetRows();
+  past_.clear();
+}
+
+void TextScreen::EndLine(std::string& out) {
+  PlainColours(out);
+  if (line_ != created_ - 1 || col_ != 0 || pendingWrap_) {
+    MoveVertically(created_ - 1, out);
+    out += "\r\n";
+    line_ = created_++;
+    col_ = 0;
+    pendingWrap_ = false;
+  }
+}
+
+void TextScreen::Teletype(const char* text, int length, std::string& out) {
+  PlainColours(out);
+  for (int i = 0; i < length; i++) {
+    auto ch = static_cast<uint8_t>(text[i]);
+    switch (ch) {
+      case '\r':
+        out += '\r';
+        col_ = 0;
+        pendingWrap_ = false;
+        break;
+      case '\n':
+        out += '\n';
+        line_++;
+        created_ = std::max(created_, line_ + 1);
+        pendingWrap_ = false;
+        break;
+      case '\b':
+        out += '\b';
+        if (col_ > 0 && !pendingWrap_) col_--;
+        pendingWrap_ = false;
+        break;
+      case '\a':
+        break;
+      default: {
+        if (pendingWrap_) {
+          line_++;
+          created_ = std::max(created_, line_ + 1);
+          col_ = 0;
+          pendingWrap_ = false;
+        }
+        const Utf8Glyph& g = Cp437Utf8(ch);
+        out.append(g.bytes, static_cast<size_t>(g.length));
+        if (col_ == columns_ - 1) {
+          pendingWrap_ = true;
+        } else {
+          col_++;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,378 @@
+// The terminal host on pseudo-terminals: a pty pair driving the Terminal
+// itself (raw mode, keys, signals, hang-up), and the real program: the exact
+// dialog bytes, Ctrl-C, the fade and an error in mode 13h, signals, and the
+// tty's modes restored on every way out.
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "test_pc.h"
+
+namespace {
+
+using host::ColourDepth;
+
+struct Pty {
+  int master = -1, slave = -1;
+  Pty(int columns = 80, int rows = 25) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    // Output bytes pass unchanged, so that the test reads what was written.
+    termios t;
+    tcgetattr(slave, &t);
+    t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(slave, TCSANOW, &t);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
+  }
+  void Type(const std::string& bytes) const {
+    ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Everything the master can read within `ms`.
+  std::string Drain(int ms = 50) const {
+    std::string got;
+    pollfd p{master, POLLIN, 0};
+    char buf[4096];
+    while (poll(&p, 1, ms) > 0) {
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+};
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
+         a.c_cc[VINTR] == b.c_cc[VINTR];
+}
+
+TEST(TerminalTty, RawModeAndRestore) {
+  ResetPc();
+  Pty pty;
+  termios before;
+  tcgetattr(pty.slave, &before);
+  {
+    host::Terminal t(pty.slave, pty.slave, ColourDepth::kTrueColour);
+    t.Start();
+    termios raw;
+    tcgetattr(pty.slave, &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    EXPECT_EQ(raw.c_oflag, before.c_oflag);
+    t.Restore();
+    termios after;
+    tcgetattr(pty.slave, &after);
+    EXPECT_TRUE(SameModes(before, after));
+    EXPECT_EQ(pty.Drain(), "\x1b[0m\x1b[?25h");
+    t.Restore();  // twice is harmless
+    EXPECT_EQ(pty.Drain(10), "");
+  }
+}
+
+TEST(TerminalTty, TypedKeysReachTheBiosBuffer) {
+  ResetPc();
+  Pty pty;
+  host::Terminal t(pty.slave, pty.slave, ColourDepth::kTrueColour);
+  t.Start();
+  pty.Type("y\x1b[A\xc3\xa9\xff\x1b[?6c");
+  for (int i = 0; i < 20 && keyboard::Waiting() < 3; i++) t.Poll(50000);
+  EXPECT_EQ(keyboard::ReadKey(), 'y');
+  EXPECT_EQ(keyboard::ReadKey(), 0);
+  EXPECT_EQ(keyboard::ReadKey(), keyboard::scan::kUp);
+  EXPECT_EQ(keyboard::ReadKey(), 0x82);
+  EXPECT_EQ(keyboard::Waiting(), 0);
+  // A lone Esc once the pause has passed.
+  pty.Type("\x1b");
+  for (int i = 0; i < 20 && keyboard::Waiting() == 0; i++) t.Poll(50000);
+  EXPECT_EQ(keyboard::ReadKey(), 27);
+  pty.Type("\x03");
+  for (int i = 0; i < 20 && !keyboard::BreakPending(); i++) t.Poll(50000);
+  EXPECT_TRUE(keyboard::BreakPending());
+  t.Restore();
+  ResetPc();
+}
+
+TEST(TerminalTty, SignalsAndHangUpRequestTermination) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    ResetPc();
+    Pty pty;
+    host::Terminal t(pty.slave, pty.slave, ColourDepth::kTrueColour);
+    t.Start();
+    raise(sig);
+    EXPECT_TRUE(dos::TerminationRequested()) << sig;
+    t.Restore();
+  }
+  // The terminal goes away: its master side closes.
+  ResetPc();
+  auto pty = std::make_unique<Pty>();
+  host::Terminal t(pty->slave, pty->slave, ColourDepth::kTrueColour);
+  t.Start();
+  close(pty->master);
+  pty->master = -1;
+  for (int i = 0; i < 20 && !dos::TerminationRequested(); i++) t.Poll(50000);
+  EXPECT_TRUE(dos::TerminationRequested());
+  t.Restore();
+  ResetPc();
+}
+
+// ---- The real program on a pseudo-terminal.
+
+struct Child {
+  Pty pty;
+  pid_t pid = -1;
+  std::string out;
+  termios before{};
+  std::filesystem::path dir;
+
+  explicit Child(const char* videoDriver = "dummy") : pty(80, 25) {
+    char name[] = "/tmp/quorterm.XXXXXX";
+    dir = mkdtemp(name);
+    tcgetattr(pty.slave, &before);
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
+                                    std::string("SDL_VIDEODRIVER=") + videoDriver,
+                                    "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    if (const char* home = getenv("HOME")) env.push_back(std::string("HOME=") + home);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string errFile = (dir / "stderr").string();
+    const char* program = QUOR_BARE_PROGRAM;
+    pid = fork();
+    if (pid == 0) {
+      close(pty.master);
+      setsid();
+      ioctl(pty.slave, TIOCSCTTY, 0);
+      dup2(pty.slave, 0);
+      dup2(pty.slave, 1);
+      close(pty.slave);
+      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      char* argv[] = {const_cast<char*>(program), nullptr};
+      execve(program, argv, envp.data());
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    std::filesystem::remove_all(dir);
+  }
+
+  // Reads until the output holds `text` (or five seconds pass).
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 500 && out.find(text) == std::string::npos; i++) out += pty.Drain(10);
+    return out.find(text) != std::string::npos;
+  }
+  // Waits for the end: the exit code, or 128 + the signal.
+  int Wait() {
+    int status = 0;
+    for (int i = 0; i < 500; i++) {
+      out += pty.Drain(5);
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        out += pty.Drain(5);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+    }
+    return -1;
+  }
+  bool ModesRestored() const {
+    termios after;
+    tcgetattr(pty.slave, &after);
+    return SameModes(before, after);
+  }
+};
+
+const std::string kGrey = "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
+const std::string kPlain = "\x1b[0m";
+
+std::string Shown(const std::string& text) {
+  return kGrey + text + kPlain;
+}
+
+// The N path, byte for byte, and Ctrl-C at its last key wait.
+TEST(TerminalProgram, DialogBytesAndCtrlC) {
+  Child c;
+  ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+  c.pty.Type("n");
+  ASSERT_TRUE(c.WaitFor("compatible.")) << c.out;
+  c.pty.Type("\x03");
+  EXPECT_EQ(c.Wait(), 255);
+  std::string want =
+      Shown("Quorlax Promo - Vantor `96") + "\r\n\r\n" +
+      Shown("Until I find out how to work out if you`re running in Windows, it leaves me to") +
+      "\r\n" + Shown("say, \"This demo doesn`t run very well under Windows!\".") + "\r\n\r\n" +
+      Shown("Is your PC graced with the wondrous Audio device that is a Soundcard? (Y/N) : ") +
+      Shown("N") + "\r\n\r\n" +
+      Shown("No Soundcard!  Are you mad or at least poor, go buy one now!  Well after you") +
+      "\r\n" + Shown("have watched my demo.  Make sure it is at least SoundBlaster compatible.") +
+      "\r\n" + Shown("^C") + "\r\n" + "\x1b[0m\x1b[?25h";
+  EXPECT_EQ(c.out, want);
+  EXPECT_TRUE(c.ModesRestored());
+}
+
+// After the dialog the text fades on the terminal, in place, then the show
+// enters mode 13h; without its data files (the bare program in an empty
+// directory) it stops there with a run-time error, which reaches the
+// terminal in its own colours.
+TEST(TerminalProgram, FadeThenErrorInGraphicsMode) {
+  Child c;
+  ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+  c.pty.Type("n");
+  ASSERT_TRUE(c.WaitFor("compatible.")) << c.out;
+  size_t dialogEnd = c.out.size();
+  c.pty.Type("x");
+  EXPECT_EQ(c.Wait(), 2);
+  EXPECT_TRUE(c.ModesRestored());
+  std::string after = c.out.substr(dialogEnd);
+  // Passes of the fade, each from the top row the dialog wrote (nine rows
+  // above the cursor): the grey of pass 1 (6-bit 41), ..., black.
+  EXPECT_EQ(after.find("\x1b[?25l\x1b[9A\x1b[0;38;2;166;166;166;48;2;0;0;0mQuorlax Promo - "
+                       "Vantor `96\x1b[2B\rUntil I find"),
+            0u);
+  EXPECT_NE(after.find("\x1b[0;38;2;0;0;0;48;2;0;0;0mQuorlax"), std::string::npos);
+  EXPECT_EQ(after.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(after.find("\x1b[J"), std::string::npos);
+  size_t error = after.find("Runtime error 2 at ");
+  ASSERT_NE(error, std::string::npos) << after;
+  EXPECT_EQ(after.find("\r\n"), error + 29) << "no line made before";
+  // The colours in effect are the terminal's own.
+  EXPECT_EQ(after.substr(after.rfind("\x1b[0", error), 4), kPlain);
+  EXPECT_EQ(after.substr(error + 28), ".\r\n\x1b[0m\x1b[?25h");
+}
+
+// Bytes that are no keys change nothing; the dialog goes on.
+TEST(TerminalProgram, NoiseIsNoKey) {
+  Child c;
+  ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+  c.pty.Type(std::string("\xff\xfe\x00\x1b[999;999X\x1b[<1;2;3M\xc3\x1b[[z\x80", 27));
+  c.pty.Type("n");
+  ASSERT_TRUE(c.WaitFor("compatible.")) << c.out;
+  EXPECT_NE(c.out.find(Shown("N") + "\r\n\r\n"), std::string::npos);
+  c.pty.Type("\x03");
+  EXPECT_EQ(c.Wait(), 255);
+  EXPECT_TRUE(c.ModesRestored());
+}
+
+// A base address that is no number: the error line, exit code 106.
+TEST(TerminalProgram, RunTimeError106) {
+  Child c;
+  ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+  c.pty.Type("yy3");
+  ASSERT_TRUE(c.WaitFor("(Common)) : ")) << c.out;
+  c.pty.Type("220h\r");
+  EXPECT_EQ(c.Wait(), 106);
+  size_t at = c.out.find("Runtime error 106 at ");
+  ASSERT_NE(at, std::string::npos) << c.out;
+  EXPECT_EQ(c.out.substr(at + 30), ".\x1b[0m\r\n\x1b[0m\x1b[?25h");
+  EXPECT_TRUE(c.ModesRestored());
+}
+
+// SIGTERM, SIGHUP and a crash signal at a key wait: the tty's modes, colours
+// and cursor come back.
+TEST(TerminalProgram, SignalsRestoreTheTerminal) {
+  struct Case {
+    int sig;
+    int code;
+  } cases[] = {{SIGTERM, 255},
+               {SIGHUP, 255},
+               {SIGINT, 255},
+               {SIGSEGV, 128 + SIGSEGV},
+               {SIGABRT, 128 + SIGABRT}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.sig);
+    Child c;
+    ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+    kill(c.pid, k.sig);
+    EXPECT_EQ(c.Wait(), k.code);
+    EXPECT_TRUE(c.ModesRestored());
+    std::string tail = c.out.substr(c.out.rfind("(Y/N) : "));
+    if (k.code == 255) {
+      // The shell's prompt starts on a line of its own.
+      EXPECT_EQ(tail, "(Y/N) : " + kPlain + "\r\n\x1b[0m\x1b[?25h");
+    } else {
+      EXPECT_EQ(tail, "(Y/N) : " + kPlain + "\x1b[0m\x1b[?25h");
+    }
+  }
+}
+
+// A stop gives the shell its terminal back as it was; going on takes the
+// keys again.
+TEST(TerminalProgram, StopAndContinue) {
+  Child c;
+  ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+  kill(c.pid, SIGTSTP);
+  int status = 0;
+  ASSERT_EQ(waitpid(c.pid, &status, WUNTRACED), c.pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_TRUE(c.ModesRestored());
+  kill(c.pid, SIGCONT);
+  termios now;
+  for (int i = 0; i < 200; i++) {
+    tcgetattr(c.pty.slave, &now);
+    if ((now.c_lflag & ICANON) == 0) break;
+    usleep(5000);
+  }
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+  c.pty.Type("n");
+  EXPECT_TRUE(c.WaitFor("compatible.")) << c.out;
+  c.pty.Type("\x03");
+  EXPECT_EQ(c.Wait(), 255);
+  EXPECT_TRUE(c.ModesRestored());
+}
+
+// Without a window there is no show: one line on stderr, exit code 1, and
+// the terminal untouched, before the dialog begins.
+TEST(TerminalProgram, NoDisplayEndsBeforeTheDialog) {
+  Child c("no-such-driver");
+  EXPECT_EQ(c.Wait(), 1);
+  EXPECT_EQ(c.out, "");
+  EXPECT_TRUE(c.ModesRestored());
+  std::ifstream err(c.dir / "stderr");
+  std::string line;
+  std::getline(err, line);
+  EXPECT_EQ(line, "quordemo: no display for the window; use --headless to run without one");
+  EXPECT_FALSE(std::getline(err, line));
+}
+
+// The terminal closes under the program: it ends the clean way.
+TEST(TerminalProgram, HangUpEndsTheProgram) {
+  Child c;
+  ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+  close(c.pty.master);
+  c.pty.master = -1;
+  int status = 0;
+  pid_t ended = 0;
+  for (int i = 0; i < 500 && (ended = waitpid(c.pid, &status, WNOHANG)) == 0; i++) usleep(10000);
+  ASSERT_EQ(ended, c.pid);
+  c.pid = -1;
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+}
+
+}  // namespace
