@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/png_writer.h"
 #include "host/video_recorder.h"
 #include "host/wav_writer.h"
@@ -23,12 +24,6 @@ namespace {
 // otherwise run for ever on the virtual clock: after this many retraces of
 // fruitless polling (30 s) the run ends the Ctrl-Break way.
 constexpr uint32_t kIdleRetraces = 2103;
-
-int64_t MonotonicUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 class HeadlessHost final : public pc::Host {
  public:
@@ -48,11 +43,7 @@ class HeadlessHost final : public pc::Host {
       if (deadline > now_) now_ = deadline;
       return;
     }
-    timespec ts;
-    int64_t at = start_ + deadline;
-    ts.tv_sec = at / 1000000;
-    ts.tv_nsec = (at % 1000000) * 1000;
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
+    while (!SleepUntilUs(start_ + deadline)) {
     }
   }
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "host/clock.h"
 #include "host/sdl_audio.h"
 #include "host/terminal.h"
 #include "host/window.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr int64_t kLastStretchUs = 2000;
 // While the window is open a key wait also watches the tty this often.
 constexpr int64_t kKeySliceUs = 10000;
-
-int64_t MonotonicUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 class InteractiveHost final : public pc::Host {
  public:
@@ -55,11 +50,7 @@ class InteractiveHost final : public pc::Host {
         }
         continue;
       }
-      timespec ts;
-      int64_t at = start_ + deadline;
-      ts.tv_sec = at / 1000000;
-      ts.tv_nsec = (at % 1000000) * 1000;
-      if (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == 0) {
+      if (SleepUntilUs(start_ + deadline)) {
         Pump();
         return;
       }

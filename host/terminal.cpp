@@ -11,17 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/clock.h"
 #include "platform/dos.h"
 #include "platform/keyboard.h"
 
 namespace host {
 namespace {
-
-int64_t MonotonicUs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
 
 // What the signal handlers need, where they can reach it without locks.
 int TtyIn = -1, TtyOut = -1;
