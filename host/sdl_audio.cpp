@@ -1,9 +1,32 @@
 #include "host/sdl_audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace host {
 namespace {
+
+// On a machine without a sound card the audio drivers SDL probes (ALSA's
+// above all) print their complaints to stderr. No card is no error for the
+// show: the complaints go to /dev/null while the device is looked for.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
 
 class SdlAudioDevice final : public SdlAudio {
  public:
@@ -14,6 +37,7 @@ class SdlAudioDevice final : public SdlAudio {
 
   bool Open(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     Close();
+    QuietStderr quiet;
     if (!initialized_) {
       if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
       initialized_ = true;
