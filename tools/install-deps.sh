@@ -3,7 +3,7 @@
 # Nothing is downloaded any other way.
 set -euo pipefail
 packages=(cmake g++ make ninja-build pkg-config libsdl2-dev libxmp-dev zlib1g-dev libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth sox)
+  libx11-dev libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth sox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

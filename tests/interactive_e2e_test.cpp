@@ -1,0 +1,233 @@
+// The program as a person runs it: the dialog on a terminal (a pty), the show
+// in a window on an X server of the test's own, keys typed into the terminal,
+// the end screen left on the terminal and exit code 0. Runs in real time
+// (about 45 seconds: the loading screen builds its table for 26 of them).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "pty.h"
+#include "resources/picture.h"
+#include "run_program.h"
+#include "xserver.h"
+
+// Xlib last: its macros (None, Bool, Status) clash with GoogleTest's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None
+#undef Bool
+#undef Status
+
+namespace {
+
+constexpr const char* kTitle = "Quorlax Promo - Vantor `96";
+
+double Seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// The show's window on the X server, found by its title.
+Window FindShowWindow(Display* x, Window w) {
+  char* name = nullptr;
+  if (XFetchName(x, w, &name) && name) {
+    bool match = std::string(name) == kTitle;
+    XFree(name);
+    if (match) return w;
+  }
+  Window root, parent, *children = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (XQueryTree(x, w, &root, &parent, &children, &n)) {
+    for (unsigned i = 0; i < n && !found; i++) found = FindShowWindow(x, children[i]);
+    if (children) XFree(children);
+  }
+  return found;
+}
+
+struct Picture {
+  uint8_t frame[64000] = {};
+  uint8_t rgb[768] = {};  // 8-bit components as the window shows them
+};
+
+Picture TitlePicture() {
+  Picture p;
+  std::string pcx = ReadFileText(std::string(QUOR_SOURCE_DIR) + "/data/QUORDEMO.PCX");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(pcx.data());
+  DecodePicture(bytes + 128, static_cast<uint32_t>(pcx.size() - 128 - 769), p.frame);
+  for (int i = 0; i < 768; i++) {
+    uint8_t v = bytes[pcx.size() - 768 + i] >> 2;
+    p.rgb[i] = static_cast<uint8_t>((v * 255 + 31) / 63);
+  }
+  return p;
+}
+
+// A window may go while the test looks at it (the show closes it): an X
+// error is no reason to end the test.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}
+
+class InteractiveRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Start()) GTEST_SKIP() << "no X server";
+    x_ = XOpenDisplay(nullptr);
+    if (!x_) GTEST_SKIP() << "cannot reach the X server";
+    XSetErrorHandler(IgnoreXErrors);
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (x_) XCloseDisplay(x_);
+    XServer::Stop();
+  }
+
+  void Start(const std::string& cwd) {
+    std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
+                                    std::string("DISPLAY=") + std::getenv("DISPLAY"),
+                                    "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string program = PackedProgram();
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(pty_.master);
+      setsid();
+      ioctl(pty_.slave, TIOCSCTTY, 0);
+      dup2(pty_.slave, 0);
+      dup2(pty_.slave, 1);
+      dup2(pty_.slave, 2);
+      close(pty_.slave);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      char* argv[] = {program.data(), nullptr};
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
+  }
+
+  // Reads the terminal until `text` shows or `seconds` pass.
+  bool WaitForText(const std::string& text, double seconds) {
+    double end = Seconds() + seconds;
+    while (out_.find(text) == std::string::npos && Seconds() < end) out_ += pty_.Drain(20);
+    return out_.find(text) != std::string::npos;
+  }
+
+  // Waits until the window is there (or gone) for at most `seconds`.
+  Window WaitForWindow(bool present, double seconds) {
+    double end = Seconds() + seconds;
+    for (;;) {
+      out_ += pty_.Drain(20);
+      Window w = FindShowWindow(x_, DefaultRootWindow(x_));
+      if ((w != 0) == present || Seconds() > end) return w;
+    }
+  }
+
+  // The window's picture sampled at frame pixel (fx, fy).
+  uint32_t Sample(Window w, int fx, int fy) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x_, w, &a)) return 0xFFFFFFFF;
+    int wx = fx * a.width / 320 + a.width / 640, wy = fy * a.height / 200 + a.height / 400;
+    XImage* image = XGetImage(x_, w, wx, wy, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0xFFFFFFFF;
+    uint32_t pixel = static_cast<uint32_t>(XGetPixel(image, 0, 0)) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+  }
+
+  int WaitForExit(double seconds) {
+    double end = Seconds() + seconds;
+    int status = 0;
+    while (Seconds() < end) {
+      out_ += pty_.Drain(20);
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        out_ += pty_.Drain(50);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+    }
+    return -1;
+  }
+
+  Display* x_ = nullptr;
+  Pty pty_{100, 30};
+  pid_t pid_ = -1;
+  std::string out_;
+};
+
+TEST_F(InteractiveRun, WholeShowInAWindowThenTheEndScreenOnTheTerminal) {
+  ScratchDir dir;
+  Start(dir.path.string());
+  ASSERT_TRUE(WaitForText("(Y/N) : ", 10)) << out_;
+  pty_.Type("n");
+  ASSERT_TRUE(WaitForText("Make sure it is at least SoundBlaster compatible.", 5)) << out_;
+  pty_.Type("x");
+
+  // The window opens at 4:3 once the text has faded.
+  ASSERT_NE(WaitForWindow(true, 10), 0u) << "no window titled " << kTitle;
+  usleep(4000000);
+  Window w = WaitForWindow(true, 1);
+  XWindowAttributes a{};
+  ASSERT_TRUE(XGetWindowAttributes(x_, w, &a));
+  EXPECT_EQ(a.width * 3, a.height * 4) << a.width << "x" << a.height;
+
+  // After the reveal the upper part of the window is the title picture
+  // through its palette (the rotating colours aside).
+  Picture title = TitlePicture();
+  int checked = 0, equal = 0;
+  for (int fy = 10; fy < 126; fy += 9) {
+    for (int fx = 5; fx < 320; fx += 13) {
+      uint8_t index = title.frame[fy * 320 + fx];
+      if (index >= 238 && index <= 245) continue;
+      const uint8_t* c = title.rgb + index * 3;
+      uint32_t want = static_cast<uint32_t>(c[0]) << 16 | c[1] << 8 | c[2];
+      checked++;
+      if (Sample(w, fx, fy) == want) equal++;
+    }
+  }
+  ASSERT_GT(checked, 100);
+  EXPECT_EQ(equal, checked);
+
+  // A key once the table is built starts the fade; the stars follow on
+  // black. Keys typed earlier are thrown away, so keep offering one.
+  double deadline = Seconds() + 60;
+  bool stars = false;
+  usleep(25000000);
+  while (!stars && Seconds() < deadline) {
+    pty_.Type(" ");
+    for (int i = 0; i < 10 && !stars; i++) {
+      usleep(200000);
+      out_ += pty_.Drain(1);
+      int dark = 0;
+      for (int fx = 20; fx < 320; fx += 20) dark += Sample(w, fx, 150) == 0;
+      stars = dark >= 13;  // the scroller's row is black but for a star or two
+    }
+  }
+  ASSERT_TRUE(stars) << "the loading screen did not end";
+  usleep(1500000);
+  pty_.Type("\x1b");
+
+  // Esc closes the band; the window closes with the return to text mode.
+  EXPECT_EQ(WaitForWindow(false, 15), 0u);
+  EXPECT_EQ(WaitForExit(10), 0);
+  // The end screen comes after the screen was cleared (where the cursor ends
+  // up is pinned by the terminal host's own tests).
+  size_t clear = out_.rfind("\x1b[2J");
+  ASSERT_NE(clear, std::string::npos);
+  EXPECT_NE(out_.find("TAKE ME TO YOUR DJ", clear), std::string::npos);
+  EXPECT_NE(out_.find("Vantor party, 1996", clear), std::string::npos);
+}
+
+}  // namespace
