@@ -127,11 +127,10 @@ class SdlWindow final : public Window {
       dirty_ = false;
       return rc == 0;
     }
+    // The surface as the presents left it: what the display was sent.
+    if (dirty_) Show();
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return false;
-    DrawOnSurface(s);
-    SDL_UpdateWindowSurface(window_);
-    dirty_ = false;
     width = s->w;
     height = s->h;
     argb.assign(static_cast<size_t>(width) * height, 0);
@@ -236,6 +235,7 @@ class SdlWindow final : public Window {
 
   // The 256 colour registers as screen pixels, 6-bit components to 8 bits.
   void BuildLookup() {
+    surfaceStale_ = true;
     if (!format_) return;
     for (int i = 0; i < 256; i++) {
       lut_[i] =
@@ -308,6 +308,20 @@ class SdlWindow final : public Window {
       previousRow = sy;
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    // The first picture column and row of each frame column and row (and one
+    // past the last), for redrawing single frame pixels.
+    for (int sx = 0, x = 0; sx <= kWidth; sx++) {
+      while (x < r.w && columns_[x] < sx) x++;
+      firstColumn_[sx] = x;
+    }
+    for (int sy = 0, y = 0; sy <= kHeight; sy++) {
+      while (y < r.h && (2 * y + 1) * kHeight / (2 * r.h) < sy) y++;
+      firstRow_[sy] = y;
+    }
+    std::memcpy(surfaceFrame_, frame_, kFrameBytes);
+    surfaceW_ = s->w;
+    surfaceH_ = s->h;
+    surfaceStale_ = false;
   }
 
   void Show() {
@@ -315,10 +329,51 @@ class SdlWindow final : public Window {
       DrawWithRenderer();
       SDL_RenderPresent(renderer_);
     } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
-      DrawOnSurface(s);
-      SDL_UpdateWindowSurface(window_);
+      if (dirty_ || surfaceStale_ || s->w != surfaceW_ || s->h != surfaceH_) {
+        DrawOnSurface(s);
+        SDL_UpdateWindowSurface(window_);
+      } else {
+        DrawChangesOnSurface(s);
+      }
     }
     dirty_ = false;
+  }
+
+  // Between two retraces the show mostly changes a few rows (the scroller)
+  // or a few hundred pixels (the stars): only the frame pixels that differ
+  // from what the surface shows are scaled again, and only their rows' spans
+  // go to the display.
+  void DrawChangesOnSurface(SDL_Surface* s) {
+    PictureRect r = FitPicture(s->w, s->h);
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    std::vector<SDL_Rect>& rects = changedRects_;
+    rects.clear();
+    for (int sy = 0; sy < kHeight; sy++) {
+      const uint8_t* now = frame_ + sy * kWidth;
+      const uint8_t* shown = surfaceFrame_ + sy * kWidth;
+      if (std::memcmp(now, shown, kWidth) == 0) continue;
+      int first = 0, last = kWidth - 1;
+      while (now[first] == shown[first]) first++;
+      while (now[last] == shown[last]) last--;
+      int x0 = firstColumn_[first], x1 = firstColumn_[last + 1];
+      int y0 = firstRow_[sy], y1 = firstRow_[sy + 1];
+      if (x1 <= x0 || y1 <= y0) continue;
+      auto* top = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                              static_cast<size_t>(r.y + y0) * s->pitch) +
+                  r.x;
+      for (int x = x0; x < x1; x++) top[x] = lut_[now[columns_[x]]];
+      for (int y = y0 + 1; y < y1; y++) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
+                                                static_cast<size_t>(r.y + y) * s->pitch) +
+                    r.x;
+        std::memcpy(row + x0, top + x0, static_cast<size_t>(x1 - x0) * 4);
+      }
+      rects.push_back({r.x + x0, r.y + y0, x1 - x0, y1 - y0});
+    }
+    std::memcpy(surfaceFrame_, frame_, kFrameBytes);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (!rects.empty())
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   }
   void Handle(const SDL_Event& e) {
     switch (e.type) {
@@ -420,6 +475,13 @@ class SdlWindow final : public Window {
   uint8_t dac_[kDacBytes] = {};
   uint32_t lut_[256];
   std::vector<uint16_t> columns_;  // frame column of each picture column on the surface
+  // What the window surface shows, for drawing only what changed.
+  uint8_t surfaceFrame_[kFrameBytes];
+  bool surfaceStale_ = true;
+  int surfaceW_ = 0, surfaceH_ = 0;
+  int firstColumn_[kWidth + 1];
+  int firstRow_[kHeight + 1];
+  std::vector<SDL_Rect> changedRects_;
   WindowKeyMapper keys_;
 };
 
