@@ -28,10 +28,9 @@ void FreeVirtualScreen() { dos::FreeMem(VirtualScreenBlock, 64000); }
 uint8_t* FrameBytes(ScreenBuffer target) { return dos::SegmentBase(target); }
 
 void ClearBuffer(ScreenBuffer target, uint8_t colour) {
-  // The colour doubled into a word, stored 32000 times.
-  uint16_t word = static_cast<uint16_t>(colour << 8 | colour);
-  uint8_t* p = FrameBytes(target);
-  for (int i = 0; i < 32000; i++) std::memcpy(p + i * 2, &word, 2);
+  // The colour doubled into a word and stored 32000 times: every byte is
+  // the colour, which one block fill gives at once.
+  std::memset(FrameBytes(target), colour, 64000);
 }
 
 void CopyBuffer(ScreenBuffer source, ScreenBuffer destination) {
