@@ -23,10 +23,12 @@ bool VideoRecorder::Open(const std::string& path) {
   posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> args = {"ffmpeg",   "-y",      "-loglevel", "error", "-f",
-                                   "rawvideo", "-pix_fmt", "rgb24",    "-s",    "320x200",
-                                   "-r",       "70.0863", "-i",        "-",     "-vf",
-                                   "scale=1280:960:flags=neighbor",    "-pix_fmt", "yuv420p"};
+  std::vector<std::string> args = {
+      "ffmpeg",   "-y",       "-loglevel", "error",
+      "-f",       "rawvideo", "-pix_fmt",  "rgb24",
+      "-s",       "320x200",  "-r",        "70.0863",
+      "-i",       "-",        "-vf",       "scale=1280:960:flags=neighbor",
+      "-pix_fmt", "yuv420p"};
   // The output name comes last; one that starts with "-" is made a relative
   // path so that it can never read as an option.
   args.push_back(!path.empty() && path[0] == '-' ? "./" + path : path);

@@ -48,7 +48,8 @@ void DefaultPalette(int mode, uint8_t dac[768]) {
   std::memset(dac, 0, 768);
   if (mode == kGraphicsMode) {
     for (int i = 0; i < 16; i++) std::memcpy(&dac[i * 3], kCga[i], 3);
-    for (int i = 0; i < 16; i++) dac[(16 + i) * 3] = dac[(16 + i) * 3 + 1] = dac[(16 + i) * 3 + 2] = kGreys[i];
+    for (int i = 0; i < 16; i++)
+      dac[(16 + i) * 3] = dac[(16 + i) * 3 + 1] = dac[(16 + i) * 3 + 2] = kGreys[i];
     int index = 32;
     for (int intensity = 0; intensity < 3; intensity++) {
       for (int saturation = 0; saturation < 3; saturation++) {
@@ -88,8 +89,12 @@ void SetVideoMode(int mode) {
   if (mode == kTextMode) console::TextMemoryChanged();
 }
 
-int VideoMode() { return Mode; }
+int VideoMode() {
+  return Mode;
+}
 
-void ResetForTest() { Mode = kTextMode; }
+void ResetForTest() {
+  Mode = kTextMode;
+}
 
 }  // namespace bios

@@ -16,7 +16,9 @@ int Row = 0, Col = 0;
 uint8_t Attr = 0x07;
 uint32_t ScrollCount = 0, ModeSetCount = 0;
 
-uint8_t* Cell(int row, int col) { return vga::TextMemory() + (row * kColumns + col) * 2; }
+uint8_t* Cell(int row, int col) {
+  return vga::TextMemory() + (row * kColumns + col) * 2;
+}
 
 void ScrollUp() {
   uint8_t* text = vga::TextMemory();
@@ -38,11 +40,19 @@ void LineFeed() {
 // The teletype: one character at the cursor.
 void Put(char ch) {
   switch (ch) {
-    case '\r': Col = 0; return;
-    case '\n': LineFeed(); return;
-    case '\b': if (Col > 0) Col--; return;
-    case '\a': return;
-    default: break;
+    case '\r':
+      Col = 0;
+      return;
+    case '\n':
+      LineFeed();
+      return;
+    case '\b':
+      if (Col > 0) Col--;
+      return;
+    case '\a':
+      return;
+    default:
+      break;
   }
   uint8_t* cell = Cell(Row, Col);
   cell[0] = static_cast<uint8_t>(ch);
@@ -78,11 +88,17 @@ void Write(const std::string& text) {
   Output(text);
 }
 
-void WriteChar(char c) { Write(std::string(1, c)); }
+void WriteChar(char c) {
+  Write(std::string(1, c));
+}
 
-void WriteLn(const std::string& text) { Write(text + "\r\n"); }
+void WriteLn(const std::string& text) {
+  Write(text + "\r\n");
+}
 
-void WriteRaw(const std::string& text) { Output(text); }
+void WriteRaw(const std::string& text) {
+  Output(text);
+}
 
 std::string ReadLn() {
   std::string line;
@@ -109,7 +125,9 @@ std::string ReadLn() {
   return line;
 }
 
-char UpCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char UpCase(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 void GotoXY(int column, int row) {
   if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
@@ -118,10 +136,18 @@ void GotoXY(int column, int row) {
   TextMemoryChanged();
 }
 
-int WhereX() { return Col + 1; }
-int WhereY() { return Row + 1; }
-uint8_t TextAttr() { return Attr; }
-void SetTextAttr(uint8_t attr) { Attr = attr; }
+int WhereX() {
+  return Col + 1;
+}
+int WhereY() {
+  return Row + 1;
+}
+uint8_t TextAttr() {
+  return Attr;
+}
+void SetTextAttr(uint8_t attr) {
+  Attr = attr;
+}
 
 void TextMemoryChanged() {
   if (bios::VideoMode() != bios::kTextMode) return;
@@ -134,8 +160,12 @@ void ModeReset() {
   ModeSetCount++;
 }
 
-uint32_t Scrolls() { return ScrollCount; }
-uint32_t ModeSets() { return ModeSetCount; }
+uint32_t Scrolls() {
+  return ScrollCount;
+}
+uint32_t ModeSets() {
+  return ModeSetCount;
+}
 
 void ResetForTest() {
   Row = Col = 0;

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <vector>
 
 #include "platform/console.h"
@@ -32,12 +32,21 @@ std::array<int, kMaxHandles> Handles = [] {
 
 int CodeOfErrno(int err) {
   switch (err) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: case ENAMETOOLONG: case ELOOP: return kPathNotFound;
-    case EMFILE: case ENFILE: return kTooManyFiles;
-    case EBADF: return kInvalidHandle;
-    case EIO: return kDiskReadError;
-    default: return kAccessDenied;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
+    case EBADF:
+      return kInvalidHandle;
+    case EIO:
+      return kDiskReadError;
+    default:
+      return kAccessDenied;
   }
 }
 
@@ -82,7 +91,9 @@ struct Block {
 };
 std::vector<Block> Used;  // sorted by start
 
-uint32_t Round(uint32_t size) { return (size + kParagraph - 1) / kParagraph * kParagraph; }
+uint32_t Round(uint32_t size) {
+  return (size + kParagraph - 1) / kParagraph * kParagraph;
+}
 
 // ---- Exit hooks.
 std::vector<ExitHook> Hooks;
@@ -132,7 +143,9 @@ namespace {
 std::string ProgramFileForTest;
 }  // namespace
 
-void SetProgramFileForTest(const std::string& path) { ProgramFileForTest = path; }
+void SetProgramFileForTest(const std::string& path) {
+  ProgramFileForTest = path;
+}
 
 int OpenSelf(int& handle) {
   int code = OpenPath(ProgramFileForTest.empty() ? "/proc/self/exe" : ProgramFileForTest, handle);
@@ -242,7 +255,9 @@ uint8_t* SegmentBase(uint16_t segment) {
   return Pool + paragraph * kParagraph;
 }
 
-void AddExitHook(ExitHook hook) { Hooks.push_back(hook); }
+void AddExitHook(ExitHook hook) {
+  Hooks.push_back(hook);
+}
 
 std::string PlaceOf(const std::source_location& where) {
   // Segment: the source module's name folded to 16 bits; offset: the line.
@@ -273,8 +288,12 @@ void Halt(int code) {
   throw ProgramEnd{code};
 }
 
-void RequestTermination() { Termination = 1; }
-bool TerminationRequested() { return Termination != 0; }
+void RequestTermination() {
+  Termination = 1;
+}
+bool TerminationRequested() {
+  return Termination != 0;
+}
 void CheckTermination() {
   if (Termination && !Ending) Halt(255);
 }

@@ -13,7 +13,9 @@ namespace {
 FILE* Log = nullptr;
 }
 
-void Open(const std::string& file) { Log = std::fopen(file.c_str(), "w"); }
+void Open(const std::string& file) {
+  Log = std::fopen(file.c_str(), "w");
+}
 
 void Close() {
   if (Log) std::fclose(Log);

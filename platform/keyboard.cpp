@@ -21,7 +21,9 @@ int Head = 0, Tail = 0;
 int PendingScan = -1;  // second byte of an extended key, for the next ReadKey
 bool Break = false;
 
-bool Empty() { return Head == Tail; }
+bool Empty() {
+  return Head == Tail;
+}
 
 }  // namespace
 
@@ -39,7 +41,9 @@ void SignalBreak() {
   PendingScan = -1;
 }
 
-bool BreakPending() { return Break; }
+bool BreakPending() {
+  return Break;
+}
 
 void CheckBreak() {
   if (!Break) return;
@@ -91,7 +95,9 @@ uint8_t ReadKey() {
   return code;
 }
 
-uint8_t ReadKeyForLine() { return TakeKey(); }
+uint8_t ReadKeyForLine() {
+  return TakeKey();
+}
 
 int Waiting() {
   return (Tail - Head + kBufferKeys + 1) % (kBufferKeys + 1) + (PendingScan >= 0 ? 1 : 0);
@@ -106,10 +112,11 @@ void ResetForTest() {
 uint8_t ScanCodeOf(uint8_t ascii) {
   // Scan codes of the US keyboard, by the key that types the character.
   static const char* const kRows[] = {
-      "\x1b" "1234567890-=",  // 0x01..0x0D
-      "qwertyuiop[]",         // 0x10..0x1B
-      "asdfghjkl;'`",         // 0x1E..0x29
-      "\\zxcvbnm,./",         // 0x2B..0x35
+      "\x1b"
+      "1234567890-=",  // 0x01..0x0D
+      "qwertyuiop[]",  // 0x10..0x1B
+      "asdfghjkl;'`",  // 0x1E..0x29
+      "\\zxcvbnm,./",  // 0x2B..0x35
   };
   static const char* const kShifted[] = {"\x1b!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
                                          "|ZXCVBNM<>?"};
@@ -121,10 +128,12 @@ uint8_t ScanCodeOf(uint8_t ascii) {
   if (ascii == 27) return scan::kEsc;
   for (int r = 0; r < 4; r++) {
     for (int i = 0; kRows[r][i]; i++) {
-      if (kRows[r][i] == ascii || kShifted[r][i] == ascii) return static_cast<uint8_t>(kFirst[r] + i);
+      if (kRows[r][i] == ascii || kShifted[r][i] == ascii)
+        return static_cast<uint8_t>(kFirst[r] + i);
     }
   }
-  if (ascii >= 1 && ascii <= 26) return ScanCodeOf(static_cast<uint8_t>('a' + ascii - 1));  // Ctrl+letter
+  if (ascii >= 1 && ascii <= 26)
+    return ScanCodeOf(static_cast<uint8_t>('a' + ascii - 1));  // Ctrl+letter
   return 0;
 }
 

@@ -79,8 +79,8 @@ bool Parse(const std::string& script, std::vector<Item>& items, std::string& err
   size_t start = 0;
   while (start <= script.size()) {
     size_t comma = script.find(',', start);
-    std::string text = script.substr(start, comma == std::string::npos ? std::string::npos
-                                                                       : comma - start);
+    std::string text =
+        script.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     Item item{When::kOnWait, 0, 0, 0, false};
     std::string key = text;
     if (!text.empty() && (text[0] == '@' || text[0] == '+')) {

@@ -14,10 +14,10 @@ enum class When { kOnWait, kAtRetrace, kAfterPrevious };
 
 struct Item {
   When when;
-  uint32_t n;      // retrace number or distance
-  uint8_t ascii;   // 0 for an extended key
+  uint32_t n;     // retrace number or distance
+  uint8_t ascii;  // 0 for an extended key
   uint8_t scan;
-  bool isBreak;    // Ctrl-C / Ctrl-Break
+  bool isBreak;  // Ctrl-C / Ctrl-Break
 };
 
 // Answers false and names the bad item in `error` when the script is invalid.

@@ -10,11 +10,11 @@ namespace pc {
 
 struct HostOptions {
   bool headless = false;
-  bool realtime = false;        // with headless: the real clock
-  bool noSoundDevice = false;   // headless: no recorder device either
+  bool realtime = false;       // with headless: the real clock
+  bool noSoundDevice = false;  // headless: no recorder device either
   bool fullscreen = false;
-  std::string keys;             // key script (headless)
-  std::optional<uint32_t> seed; // fixed seed of the random generator
+  std::string keys;              // key script (headless)
+  std::optional<uint32_t> seed;  // fixed seed of the random generator
   std::string traceFile;
   std::string frameLogFile;
   std::string recordFramesDir;

@@ -17,9 +17,13 @@ std::unique_ptr<Host> Current;
 HostOptions Options;
 }  // namespace
 
-Host& TheHost() { return *Current; }
+Host& TheHost() {
+  return *Current;
+}
 
-void InstallHost(std::unique_ptr<Host> host) { Current = std::move(host); }
+void InstallHost(std::unique_ptr<Host> host) {
+  Current = std::move(host);
+}
 
 bool StartUp(int argc, char** argv, int& exitCode) {
   if (!ParseOptions(argc, argv, Options, exitCode)) return false;

@@ -35,6 +35,8 @@ void SetFixedSeed(uint32_t seed) {
   FixedSeed = seed;
 }
 
-void ClearFixedSeed() { Fixed = false; }
+void ClearFixedSeed() {
+  Fixed = false;
+}
 
 }  // namespace rnd

@@ -36,7 +36,9 @@ void Begin(uint32_t n, int64_t seenAt, bool showHost) {
 
 }  // namespace
 
-int64_t StartOf(uint32_t n) { return std::llround(static_cast<double>(n) * kPeriodUs); }
+int64_t StartOf(uint32_t n) {
+  return std::llround(static_cast<double>(n) * kPeriodUs);
+}
 
 bool InRetrace() {
   int64_t now = pc::TheHost().Now();
@@ -70,8 +72,12 @@ void WaitForBit(bool set) {
   dos::CheckTermination();
 }
 
-uint32_t Count() { return Begun; }
+uint32_t Count() {
+  return Begun;
+}
 
-void ResetForTest() { Begun = 0; }
+void ResetForTest() {
+  Begun = 0;
+}
 
 }  // namespace retrace

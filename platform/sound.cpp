@@ -16,7 +16,9 @@ void Close() {
   Opened = false;
 }
 
-bool IsOpen() { return Opened; }
+bool IsOpen() {
+  return Opened;
+}
 void Lock() {
   if (Opened) pc::TheHost().LockSound();
 }

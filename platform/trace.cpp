@@ -9,14 +9,18 @@ namespace {
 FILE* File = nullptr;
 }
 
-bool Enabled() { return File != nullptr; }
+bool Enabled() {
+  return File != nullptr;
+}
 
 void Event(const std::string& text) {
   if (!File) return;
   std::fprintf(File, "%u %s\n", retrace::Count(), text.c_str());
 }
 
-void Open(const std::string& file) { File = std::fopen(file.c_str(), "w"); }
+void Open(const std::string& file) {
+  File = std::fopen(file.c_str(), "w");
+}
 
 void Close() {
   if (File) std::fclose(File);

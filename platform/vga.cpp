@@ -22,9 +22,15 @@ bool Reading = false;  // which index the last 0x3C7/0x3C8 write set
 
 }  // namespace
 
-uint8_t* FrameMemory() { return Frame; }
-uint8_t* TextMemory() { return Text; }
-const uint8_t* DacRegisters() { return Dac; }
+uint8_t* FrameMemory() {
+  return Frame;
+}
+uint8_t* TextMemory() {
+  return Text;
+}
+const uint8_t* DacRegisters() {
+  return Dac;
+}
 
 void LoadDac(const uint8_t dac[768]) {
   for (int i = 0; i < 768; i++) Dac[i] = dac[i] & 63;

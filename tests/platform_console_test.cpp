@@ -44,10 +44,8 @@ TEST(Console, LineInputEditing) {
     const char* line;
     const char* shown;
   } cases[] = {
-      {"1,2,3,enter", "123", "123"},
-      {"1,2,backspace,3,enter", "13", "13"},
-      {"1,2,esc,4,enter", "4", "4"},
-      {"backspace,enter", "", ""},
+      {"1,2,3,enter", "123", "123"}, {"1,2,backspace,3,enter", "13", "13"},
+      {"1,2,esc,4,enter", "4", "4"}, {"backspace,enter", "", ""},
       {"left,a,enter", "a", "a"},  // extended keys are ignored
   };
   for (const Case& c : cases) {

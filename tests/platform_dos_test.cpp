@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "test_pc.h"
 
@@ -145,8 +144,12 @@ TEST(DosPool, NoContiguousBlockStopsWith203) {
 }
 
 std::vector<int> HookOrder;
-void HookA() { HookOrder.push_back(1); }
-void HookB() { HookOrder.push_back(2); }
+void HookA() {
+  HookOrder.push_back(1);
+}
+void HookB() {
+  HookOrder.push_back(2);
+}
 
 TEST(DosExit, HooksRunMostRecentFirstOnce) {
   ResetPc();

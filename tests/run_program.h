@@ -70,4 +70,6 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
 }
 
 // The program users run (with its container), or the bare one before packing.
-inline std::string PackedProgram() { return std::string(QUOR_BINARY_DIR) + "/quordemo"; }
+inline std::string PackedProgram() {
+  return std::string(QUOR_BINARY_DIR) + "/quordemo";
+}

@@ -33,21 +33,19 @@ TEST(ShowSequence, ModesBlocksAndEndInTheShowsOrder) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const char* const kinds[] = {"mode", "alloc", "free", "exit", "music", nullptr};
   std::vector<std::string> got = Events(ReadLines(dir / "t"), kinds);
-  std::vector<std::string> want = {
-      "mode 13",    "alloc 24800", "alloc 64000", "alloc 65535", "free 65535",
-      "alloc 1834", "alloc 5776",  "free 24800",  "free 1834",   "free 64000",
-      "mode 03",    "exit 0"};
+  std::vector<std::string> want = {"mode 13",    "alloc 24800", "alloc 64000", "alloc 65535",
+                                   "free 65535", "alloc 1834",  "alloc 5776",  "free 24800",
+                                   "free 1834",  "free 64000",  "mode 03",     "exit 0"};
   EXPECT_EQ(got, want);
 }
 
 TEST(ShowSequence, NoModuleMeansNoPlayerCallEvenWithACard) {
   ScratchDir dir;
   // Y, then "don't know the settings", then any key; no Quordemo.mod here.
-  ProgramRun run =
-      RunProgram(PackedProgram(),
-                 {"--headless", "--keys", "@10:y,@11:n,@12:x,@2200:space,@2700:esc", "--trace",
-                  dir / "t"},
-                 dir.path.string());
+  ProgramRun run = RunProgram(
+      PackedProgram(),
+      {"--headless", "--keys", "@10:y,@11:n,@12:x,@2200:space,@2700:esc", "--trace", dir / "t"},
+      dir.path.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> trace = ReadLines(dir / "t");
   const char* const kinds[] = {"music", "open Quordemo.mod", nullptr};
@@ -56,9 +54,9 @@ TEST(ShowSequence, NoModuleMeansNoPlayerCallEvenWithACard) {
 
 TEST(ShowSequence, FrameLogHasOneLinePerRetraceOnTheVirtualClock) {
   ScratchDir dir;
-  ProgramRun run = RunProgram(
-      PackedProgram(), {"--headless", "--keys", kShowKeys, "--frame-log", dir / "f"},
-      dir.path.string());
+  ProgramRun run =
+      RunProgram(PackedProgram(), {"--headless", "--keys", kShowKeys, "--frame-log", dir / "f"},
+                 dir.path.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
   std::vector<std::string> lines = ReadLines(dir / "f");
   ASSERT_GT(lines.size(), 2700u);
@@ -81,9 +79,8 @@ TEST(ShowSequence, FrameLogHasOneLinePerRetraceOnTheVirtualClock) {
 
 TEST(ShowSequence, UsedUpScriptEndsTheCtrlBreakWay) {
   ScratchDir dir;
-  ProgramRun run =
-      RunProgram(PackedProgram(), {"--headless", "--keys", "@10:n", "--trace", dir / "t"},
-                 dir.path.string());
+  ProgramRun run = RunProgram(
+      PackedProgram(), {"--headless", "--keys", "@10:n", "--trace", dir / "t"}, dir.path.string());
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_NE(run.err.find("key script used up at retrace"), std::string::npos) << run.err;
   std::vector<std::string> trace = ReadLines(dir / "t");

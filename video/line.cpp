@@ -1,6 +1,8 @@
 #include "video/line.h"
 
-int16_t Sign(int16_t v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int16_t Sign(int16_t v) {
+  return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t colour, ScreenBuffer target) {
   int16_t dx = static_cast<int16_t>(x2 - x1);

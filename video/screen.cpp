@@ -15,17 +15,25 @@ void BuildRowOffsets() {
   for (int16_t y = 0; y <= 199; y++) RowOffsets[y] = static_cast<uint16_t>(y * 320);
 }
 
-void SetGraphicsMode() { bios::SetVideoMode(bios::kGraphicsMode); }
-void SetTextMode() { bios::SetVideoMode(bios::kTextMode); }
+void SetGraphicsMode() {
+  bios::SetVideoMode(bios::kGraphicsMode);
+}
+void SetTextMode() {
+  bios::SetVideoMode(bios::kTextMode);
+}
 
 void AllocVirtualScreen() {
   VirtualScreenBlock = dos::GetMem(64000);
   VirtualScreen = dos::SegmentOf(VirtualScreenBlock);
 }
 
-void FreeVirtualScreen() { dos::FreeMem(VirtualScreenBlock, 64000); }
+void FreeVirtualScreen() {
+  dos::FreeMem(VirtualScreenBlock, 64000);
+}
 
-uint8_t* FrameBytes(ScreenBuffer target) { return dos::SegmentBase(target); }
+uint8_t* FrameBytes(ScreenBuffer target) {
+  return dos::SegmentBase(target);
+}
 
 void ClearBuffer(ScreenBuffer target, uint8_t colour) {
   // The colour doubled into a word and stored 32000 times: every byte is
