@@ -247,6 +247,12 @@ void TextScreen::Put(uint8_t ch, uint8_t attr, std::string& out) {
     out += "\033[" + sgr_[attr] + "m";
     sgrAttr_ = attr;
   }
+  Emit(ch, out);
+}
+
+void TextScreen::Emit(uint8_t ch, std::string& out) {
+  // The terminal's cursor stays in the last column after a character there,
+  // as a terminal's does, until the next character wraps it.
   const Utf8Glyph& g = Cp437Utf8(ch);
   out.append(g.bytes, static_cast<size_t>(g.length));
   if (col_ == columns_ - 1) {
@@ -414,13 +420,7 @@ void TextScreen::Teletype(const char* text, int length, std::string& out) {
           col_ = 0;
           pendingWrap_ = false;
         }
-        const Utf8Glyph& g = Cp437Utf8(ch);
-        out.append(g.bytes, static_cast<size_t>(g.length));
-        if (col_ == columns_ - 1) {
-          pendingWrap_ = true;
-        } else {
-          col_++;
-        }
+        Emit(ch, out);
       }
     }
   }

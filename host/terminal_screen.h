@@ -76,6 +76,7 @@ class TextScreen {
   void MoveTo(int64_t line, int col, std::string& out);
   void MoveToCell(int row, int col, std::string& out);
   void Put(uint8_t ch, uint8_t attr, std::string& out);
+  void Emit(uint8_t ch, std::string& out);
   void PlainColours(std::string& out);
   void ResetRows();
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "show_machine.h"
 #include "test_pc.h"
 #include "video/screen.h"
 
@@ -19,14 +20,7 @@ using Pixel = std::pair<int, int>;
 
 class LineDrawing : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ResetPc();
-    BuildRowOffsets();
-    SetGraphicsMode();
-    AllocVirtualScreen();
-    ClearBuffer(VgaFrame, 255);
-    ClearBuffer(VirtualScreen, 255);
-  }
+  void SetUp() override { StartShowMachine(); }
 
   // The pixels of the frame that are no longer the background.
   static std::set<Pixel> Drawn(ScreenBuffer target) {

@@ -21,6 +21,7 @@
 #include "effects/trig_table.h"
 #include "platform/random.h"
 #include "run_program.h"
+#include "show_machine.h"
 #include "test_pc.h"
 #include "video/screen.h"
 
@@ -243,12 +244,7 @@ TEST_F(ShowEffectsE2E, StarfieldIsTheSeededModuleFrameByFrame) {
   EXPECT_EQ(Run().frameCrc.at(l + 2), black);
 
   static TrigEntry table[kTrigEntries];
-  ResetPc();
-  BuildRowOffsets();
-  SetGraphicsMode();
-  AllocVirtualScreen();
-  ClearBuffer(VgaFrame, 255);
-  ClearBuffer(VirtualScreen, 255);
+  StartShowMachine();
   TrigTable = table;
   for (int16_t i = 0; i < kTrigEntries; i++) BuildTrigEntry(i);
   MusicEnabled = false;

@@ -17,6 +17,7 @@
 #include "platform/framelog.h"
 #include "platform/random.h"
 #include "platform/trace.h"
+#include "show_machine.h"
 #include "test_pc.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -28,14 +29,9 @@ TrigEntry Table[kTrigEntries];
 class Starfield : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPc();
-    BuildRowOffsets();
-    SetGraphicsMode();
-    AllocVirtualScreen();
+    StartShowMachine();
     TrigTable = Table;
     for (int16_t i = 0; i < kTrigEntries; i++) BuildTrigEntry(i);
-    ClearBuffer(VgaFrame, 255);
-    ClearBuffer(VirtualScreen, 255);
     SavePalette();
     MusicEnabled = false;
     rnd::SetFixedSeed(7);
@@ -84,24 +80,6 @@ std::vector<uint8_t> ReferenceFrame(const std::vector<Star>& base, int16_t angle
 
 int16_t SwingAngle(int t) {
   return static_cast<int16_t>(std::round(180 * Table[t].sine + 180));
-}
-
-struct MusicCall {
-  uint32_t retrace;
-  std::string call;
-};
-
-std::vector<MusicCall> MusicCalls(const std::string& file) {
-  std::vector<MusicCall> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    size_t space = line.find(' ');
-    std::string event = line.substr(space + 1);
-    if (event.rfind("music ", 0) == 0) {
-      out.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, space))), event.substr(6)});
-    }
-  }
-  return out;
 }
 
 TEST(StarRounding, HalvesAwayFromZero) {
@@ -405,7 +383,7 @@ TEST_F(Starfield, StarLoopRunsUntilTheBandHasClosed) {
     trace::Open(file);
     StarLoop();
     trace::Close();
-    std::vector<MusicCall> calls = MusicCalls(file);
+    std::vector<MusicCall> calls = MusicCallsIn(file);
     std::remove(file);
     EXPECT_EQ(retrace::Count(), 150u);
     EXPECT_EQ(LastKey, 27);

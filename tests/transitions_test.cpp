@@ -13,15 +13,11 @@
 #include "demo/music_state.h"
 #include "effects/starfield.h"
 #include "platform/trace.h"
+#include "show_machine.h"
 #include "test_pc.h"
 #include "video/screen.h"
 
 namespace {
-
-struct MusicCall {
-  uint32_t retrace;
-  std::string call;
-};
 
 // Runs `f` with the event trace on and answers its player calls.
 template <typename F>
@@ -32,15 +28,7 @@ std::vector<MusicCall> PlayerCallsOf(F&& f) {
   trace::Open(file);
   f();
   trace::Close();
-  std::vector<MusicCall> out;
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    size_t space = line.find(' ');
-    std::string event = line.substr(space + 1);
-    if (event.rfind("music ", 0) == 0) {
-      out.push_back({static_cast<uint32_t>(std::stoul(line.substr(0, space))), event.substr(6)});
-    }
-  }
+  std::vector<MusicCall> out = MusicCallsIn(file);
   std::remove(file);
   return out;
 }
@@ -53,12 +41,7 @@ std::string VolumeCall(int counter) {
 class Transitions : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetPc();
-    BuildRowOffsets();
-    SetGraphicsMode();
-    AllocVirtualScreen();
-    ClearBuffer(VgaFrame, 255);
-    ClearBuffer(VirtualScreen, 255);
+    StartShowMachine();
     MusicEnabled = false;
   }
   void TearDown() override { MusicEnabled = false; }
