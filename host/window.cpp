@@ -68,7 +68,8 @@ bool SoftwareGl(SDL_Renderer* renderer) {
 
 class SdlWindow final : public Window {
  public:
-  explicit SdlWindow(const pc::HostOptions& options) : fullscreen_(options.fullscreen) {}
+  explicit SdlWindow(const pc::HostOptions& options)
+      : fullscreen_(options.fullscreen), scale_(options.scale) {}
 
   ~SdlWindow() override {
     Close();
@@ -182,7 +183,12 @@ class SdlWindow final : public Window {
   bool CreateSdlWindow() {
     int w = 1280, h = 960;
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) DefaultWindowSize(usable.w, usable.h, w, h);
+    if (scale_ > 0) {
+      w = 320 * scale_;
+      h = 240 * scale_;
+    } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      DefaultWindowSize(usable.w, usable.h, w, h);
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ =
@@ -468,6 +474,7 @@ class SdlWindow final : public Window {
   SDL_PixelFormat* format_ = nullptr;  // of the texture or the window surface
   Output output_ = Output::kUndecided;
   bool fullscreen_;
+  int scale_;  // --scale: the window is 320 x 240 times this (0: fit the desktop)
   bool haveFrame_ = false;
   bool textureStale_ = true;  // the texture does not hold frame_ through dac_
   bool dirty_ = true;         // the window needs drawing again

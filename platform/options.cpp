@@ -16,6 +16,8 @@ constexpr const char* kUsage =
     "With no options the show runs in this terminal and a window, as it always has.\n"
     "\n"
     "  --fullscreen          start the window full screen (Alt+Enter or F11 toggles)\n"
+    "  --scale N             window of 320x240 times N (1..8); default: the largest 4:3\n"
+    "                        up to 1280x960 that fits the desktop\n"
     "  --headless            no window, no terminal; a virtual retrace clock\n"
     "  --realtime            with --headless: the real clock instead of the virtual one\n"
     "  --keys SCRIPT         keys for the headless run: comma-separated KEY, @N:KEY\n"
@@ -46,9 +48,10 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
     const char* name;
     std::string* target;
   };
-  std::string seed;
+  std::string seed, scale;
   const Valued valued[] = {{"--keys", &o.keys},
                            {"--seed", &seed},
+                           {"--scale", &scale},
                            {"--trace", &o.traceFile},
                            {"--frame-log", &o.frameLogFile},
                            {"--record-frames", &o.recordFramesDir},
@@ -100,6 +103,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
       }
       *v.target = value;
       if (v.target == &seed) seedGiven = true;
+      if (v.target == &scale) {
+        if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
+          return Fail("bad value for --scale: " + value, exitCode);
+        }
+        o.scale = value[0] - '0';
+      }
     }
     if (!known) return Fail("unknown option " + arg, exitCode);
   }

@@ -13,6 +13,7 @@ struct HostOptions {
   bool realtime = false;       // with headless: the real clock
   bool noSoundDevice = false;  // headless: no recorder device either
   bool fullscreen = false;
+  int scale = 0;                 // window size 320x240 times this; 0: fit the desktop
   std::string keys;              // key script (headless)
   std::optional<uint32_t> seed;  // fixed seed of the random generator
   std::string traceFile;

@@ -95,6 +95,7 @@ TEST(ShowSequence, BadOptionsExitWith2AndNameTheOption) {
     const char* named;
   } cases[] = {{{"--bogus"}, "--bogus"},
                {{"--seed", "x1"}, "--seed"},
+               {{"--scale", "9"}, "--scale"},
                {{"--keys", "@x:esc"}, "@x:esc"},
                {{"--trace"}, "--trace"}};
   for (const Case& c : cases) {
