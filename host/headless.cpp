@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "host/clock.h"
-#include "host/png_writer.h"
-#include "host/video_recorder.h"
-#include "host/wav_writer.h"
+#include "host/recorder.h"
 #include "platform/bios.h"
 #include "platform/keyboard.h"
 #include "platform/keyscript.h"
@@ -27,12 +25,10 @@ constexpr uint32_t kIdleRetraces = 2103;
 
 class HeadlessHost final : public pc::Host {
  public:
-  explicit HeadlessHost(const pc::HostOptions& o) : options_(o) {
+  explicit HeadlessHost(const pc::HostOptions& o) : options_(o), recorder_(o) {
     std::string error;
     keyscript::Parse(o.keys, items_, error);
     start_ = MonotonicUs();
-    if (!o.recordFramesDir.empty()) mkdir(o.recordFramesDir.c_str(), 0777);
-    if (!o.recordVideoFile.empty()) video_.Open(o.recordVideoFile);
   }
 
   int64_t Now() override { return options_.realtime ? MonotonicUs() - start_ : now_; }
@@ -82,14 +78,7 @@ class HeadlessHost final : public pc::Host {
   void ModeSet(int) override {}
 
   void Retrace(const pc::Snapshot& snap) override {
-    if (!options_.recordFramesDir.empty() && snap.mode == bios::kGraphicsMode) {
-      char name[32];
-      std::snprintf(name, sizeof name, "/%06u.png", snap.retrace);
-      WriteFramePng(options_.recordFramesDir + name, snap.frame, snap.dac);
-    }
-    // The video keeps one frame per retrace; text mode shows as black.
-    static const uint8_t kBlack[64000] = {};
-    video_.Frame(snap.mode == bios::kGraphicsMode ? snap.frame : kBlack, snap.dac);
+    recorder_.Frame(snap);
     PullSound(snap.retrace);
   }
 
@@ -107,22 +96,19 @@ class HeadlessHost final : public pc::Host {
     user_ = user;
     soundFrom_ = retrace::Count();
     pulledFrames_ = 0;
-    if (!options_.recordAudioFile.empty()) {
-      wav_.Open(options_.recordAudioFile, format.rate, format.channels, format.bits);
-    }
+    recorder_.OpenAudio(format);
     return true;
   }
 
   void CloseSound() override {
     pull_ = nullptr;
-    wav_.Close();
+    recorder_.CloseAudio();
   }
   void LockSound() override {}
   void UnlockSound() override {}
 
   void Shutdown() override {
-    wav_.Close();
-    video_.Close();
+    recorder_.Close();
     std::fflush(stdout);
   }
 
@@ -152,7 +138,7 @@ class HeadlessHost final : public pc::Host {
   // The recorder is the card: it takes what the card would have played by
   // this retrace. Without a recording nothing needs mixing.
   void PullSound(uint32_t n) {
-    if (!pull_ || !wav_.IsOpen()) return;
+    if (!pull_ || !recorder_.RecordsAudio()) return;
     double seconds = static_cast<double>(n - soundFrom_) / retrace::kRateHz;
     auto due = static_cast<int64_t>(seconds * format_.rate);
     int frameBytes = format_.channels * format_.bits / 8;
@@ -160,7 +146,7 @@ class HeadlessHost final : public pc::Host {
       int frames = static_cast<int>(std::min<int64_t>(due - pulledFrames_, 1024));
       buffer_.resize(static_cast<size_t>(frames * frameBytes));
       pull_(user_, buffer_.data(), frames * frameBytes);
-      wav_.Write(buffer_.data(), buffer_.size());
+      recorder_.Audio(buffer_.data(), buffer_.size());
       pulledFrames_ += frames;
     }
   }
@@ -179,8 +165,7 @@ class HeadlessHost final : public pc::Host {
   uint32_t soundFrom_ = 0;
   int64_t pulledFrames_ = 0;
   std::vector<uint8_t> buffer_;
-  WavWriter wav_;
-  VideoRecorder video_;
+  Recorder recorder_;
 };
 
 }  // namespace

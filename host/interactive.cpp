@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "host/clock.h"
+#include "host/recorder.h"
 #include "host/sdl_audio.h"
 #include "host/terminal.h"
 #include "host/window.h"
@@ -23,8 +24,12 @@ constexpr int64_t kKeySliceUs = 10000;
 
 class InteractiveHost final : public pc::Host {
  public:
-  InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<Terminal> terminal)
-      : window_(std::move(window)), terminal_(std::move(terminal)), audio_(CreateSdlAudio()) {
+  InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<Terminal> terminal,
+                  const pc::HostOptions& options)
+      : window_(std::move(window)),
+        terminal_(std::move(terminal)),
+        audio_(CreateSdlAudio()),
+        recorder_(options) {
     start_ = MonotonicUs();
     terminal_->Start();
   }
@@ -83,6 +88,7 @@ class InteractiveHost final : public pc::Host {
   }
 
   void Retrace(const pc::Snapshot& snap) override {
+    recorder_.Frame(snap);
     if (snap.mode == bios::kGraphicsMode) {
       if (windowShown_) window_->Present(snap);
     } else {
@@ -95,10 +101,17 @@ class InteractiveHost final : public pc::Host {
   void TeletypeOutput(const char* text, int length) override { terminal_->Teletype(text, length); }
 
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
-    return audio_ && audio_->Open(format, pull, user);
+    if (!audio_) return false;
+    if (!recorder_.RecordsAudio()) return audio_->Open(format, pull, user);
+    // A recording hears what the device plays: the pull goes through here.
+    pull_ = pull;
+    user_ = user;
+    recorder_.OpenAudio(format);
+    return audio_->Open(format, RecordingPull, this);
   }
   void CloseSound() override {
     if (audio_) audio_->Close();
+    recorder_.CloseAudio();
   }
   void LockSound() override {
     if (audio_) audio_->Lock();
@@ -112,6 +125,7 @@ class InteractiveHost final : public pc::Host {
     down_ = true;
     if (audio_) audio_->Close();
     audio_.reset();
+    recorder_.Close();
     window_.reset();
     terminal_->Restore();
   }
@@ -119,7 +133,16 @@ class InteractiveHost final : public pc::Host {
  private:
   std::unique_ptr<Window> window_;
   std::unique_ptr<Terminal> terminal_;
+  static void RecordingPull(void* self, uint8_t* out, int bytes) {
+    auto* host = static_cast<InteractiveHost*>(self);
+    host->pull_(host->user_, out, bytes);
+    host->recorder_.Audio(out, static_cast<size_t>(bytes));
+  }
+
   std::unique_ptr<SdlAudio> audio_;
+  Recorder recorder_;
+  pc::SoundPull pull_ = nullptr;
+  void* user_ = nullptr;
   int64_t start_ = 0;
   bool windowShown_ = false;
   bool down_ = false;
@@ -137,7 +160,7 @@ std::unique_ptr<pc::Host> CreateInteractiveHost(const pc::HostOptions& options) 
   }
   auto terminal =
       std::make_unique<Terminal>(STDIN_FILENO, STDOUT_FILENO, ColourDepthFromEnvironment());
-  return std::make_unique<InteractiveHost>(std::move(window), std::move(terminal));
+  return std::make_unique<InteractiveHost>(std::move(window), std::move(terminal), options);
 }
 
 }  // namespace host
