@@ -492,6 +492,14 @@ TEST_F(WindowTest, FullScreenOptionOpensFullScreen) {
   window_ = host::CreateWindow(options_);
   ASSERT_NE(window_, nullptr);
   window_->SetVisible(true);
+  // The X server answers the window's configuration asynchronously; let its
+  // events arrive before looking (a busy machine is slow to send them).
+  auto fullscreen = [&] {
+    return (SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
+               static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) &&
+           SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
+  };
+  for (int i = 0; i < 50 && !fullscreen(); i++) window_->WaitEvents(20000);
   EXPECT_EQ(SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
             static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
