@@ -210,9 +210,12 @@ TEST_F(InteractiveRun, WholeShowInAWindowThenTheEndScreenOnTheTerminal) {
     for (int i = 0; i < 10 && !stars; i++) {
       usleep(200000);
       out_ += pty_.Drain(1);
-      int dark = 0;
-      for (int fx = 20; fx < 320; fx += 20) dark += Sample(w, fx, 150) == 0;
-      stars = dark >= 13;  // the scroller's row is black but for a star or two
+      // The title picture has gone black (fade, then stars on black).
+      int dark = 0, samples = 0;
+      for (int fy = 20; fy < 120; fy += 20) {
+        for (int fx = 20; fx < 320; fx += 30, samples++) dark += Sample(w, fx, fy) == 0;
+      }
+      stars = dark * 10 >= samples * 9;
     }
   }
   ASSERT_TRUE(stars) << "the loading screen did not end";
