@@ -49,9 +49,10 @@ const char* const T24 =
     "No Soundcard!  Are you mad or at least poor, go buy one now!  Well after you";
 const char* const T25 = "have watched my demo.  Make sure it is at least SoundBlaster compatible.";
 
-// Reads keys until one of `accepted` comes (turned into its capital first when
-// asked) and echoes it. Every other key, and each half of an extended key, is
-// thrown away unseen.
+// Reads keys one byte at a time until one of `accepted` comes (turned into
+// its capital first when asked) and echoes it. Every other byte is thrown
+// away unseen; the scan code of an extended key is a byte like any other, so
+// Alt+N (0, 49) answers "1" as it did on the PC.
 char KeyWait(const char* accepted, bool capital) {
   for (;;) {
     char key = static_cast<char>(keyboard::ReadKey());

@@ -36,9 +36,13 @@ bool StoreKey(uint8_t ascii, uint8_t scan) {
 }
 
 void SignalBreak() {
+  // The BIOS empties the buffer and leaves one empty keystroke in it: a key
+  // test answers true, and the key read that follows is where the run-time
+  // library acts on the break.
   Break = true;
   Head = Tail = 0;
   PendingScan = -1;
+  StoreKey(0, 0);
 }
 
 bool BreakPending() {
@@ -55,11 +59,9 @@ void CheckBreak() {
 bool KeyPressed() {
   dos::CheckTermination();
   pc::TheHost().Pump();
-  CheckBreak();
   if (PendingScan >= 0 || !Empty()) return true;
   pc::TheHost().PolledEmpty();
   dos::CheckTermination();
-  CheckBreak();
   return PendingScan >= 0 || !Empty();
 }
 

@@ -12,11 +12,13 @@ constexpr int kBufferKeys = 15;
 // A host stores a keystroke; answers false when the buffer is full and the
 // key is dropped, as the BIOS drops it.
 bool StoreKey(uint8_t ascii, uint8_t scan);
-// A host notes Ctrl-Break (noted at once; the buffer is flushed).
+// A host notes Ctrl-Break (noted at once; the buffer is emptied and one
+// empty keystroke left in it, so that a key test answers true).
 void SignalBreak();
 bool BreakPending();
 
-// Ctrl-Break is acted on: "^C", end of line, exit hooks, exit code 255.
+// Ctrl-Break is acted on at a key read or console output: "^C", end of line,
+// exit hooks, exit code 255.
 void CheckBreak();
 
 // The program's operations.

@@ -37,6 +37,9 @@ TEST(Keyboard, CtrlBreakIsActedOnAtTheNextRead) {
   keyboard::StoreKey('a', 0x1E);
   keyboard::SignalBreak();
   EXPECT_TRUE(keyboard::BreakPending());
+  // A key test sees the empty keystroke the BIOS leaves and ends nothing.
+  EXPECT_EQ(ExitCodeOf([] { EXPECT_TRUE(keyboard::KeyPressed()); }), -1);
+  EXPECT_EQ(keyboard::Waiting(), 1);
   EXPECT_EQ(ExitCodeOf([] { keyboard::ReadKey(); }), 255);
   std::string shown;
   for (int i = 0; i < 4; i++) shown += static_cast<char>(vga::TextMemory()[i * 2]);

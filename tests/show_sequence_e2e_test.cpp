@@ -88,6 +88,24 @@ TEST(ShowSequence, UsedUpScriptEndsTheCtrlBreakWay) {
   EXPECT_EQ(trace.back().substr(trace.back().find(' ') + 1), "exit 255");
 }
 
+TEST(ShowSequence, CtrlBreakAfterTheBuildEndsAtTheKeyReadAfterTheFade) {
+  ScratchDir dir;
+  // The break leaves a keystroke waiting: it starts the loading screen's fade
+  // like any key, and the read after the 64 fade steps prints "^C".
+  ProgramRun run =
+      RunProgram(PackedProgram(),
+                 {"--headless", "--keys", "@10:n,@20:x,@2300:ctrl-break", "--trace", dir / "t"},
+                 dir.path.string());
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_NE(run.out.find("^C"), std::string::npos) << run.out;
+  std::vector<std::string> trace = ReadLines(dir / "t");
+  ASSERT_FALSE(trace.empty());
+  EXPECT_EQ(trace.back().substr(trace.back().find(' ') + 1), "exit 255");
+  uint32_t end = static_cast<uint32_t>(std::stoul(trace.back()));
+  EXPECT_GT(end, 2300u + 63 * 6);
+  EXPECT_LT(end, 2300u + 65 * 6);
+}
+
 TEST(ShowSequence, BadOptionsExitWith2AndNameTheOption) {
   ScratchDir dir;
   struct Case {

@@ -445,7 +445,8 @@ TEST_F(WindowTest, CtrlCIsABreak) {
   SendKey(SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL);
   window_->Pump();
   EXPECT_TRUE(keyboard::BreakPending());
-  EXPECT_EQ(keyboard::Waiting(), 0) << "a break flushes the buffer";
+  // The BIOS empties the buffer and leaves one empty keystroke.
+  EXPECT_EQ(keyboard::Waiting(), 1) << "a break empties the buffer";
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {
