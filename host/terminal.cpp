@@ -241,6 +241,9 @@ void Terminal::Show(const pc::TextView& view) {
 
 void Terminal::Retrace(const pc::Snapshot& snap) {
   if (!snap.text || !snap.dac) return;
+  // Output into a file or a pipe is a record, not a screen: the fade's
+  // in-place redraws would only fill it with cursor movements.
+  if (!isatty(out_)) return;
   screen_.Retrace(snap.text, snap.dac, batch_);
   Send();
 }
