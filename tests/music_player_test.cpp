@@ -28,7 +28,7 @@ using Bytes = std::vector<uint8_t>;
 // One looping square-wave instrument; every pattern strikes a note of its own
 // pitch at row 0, sets speed 1 and breaks to the next position, so each song
 // position lasts exactly one tick.
-struct ModSpec {
+struct ModuleShape {
   std::string signature = "M.K.";  // "" for a 15-instrument module
   int channels = 4;
   std::vector<uint8_t> orders = {0};
@@ -47,14 +47,14 @@ void PutCell(Bytes& b, size_t at, int sample, int period, int effect, int param)
   b[at + 3] = static_cast<uint8_t>(param);
 }
 
-Bytes BuildModule(const ModSpec& spec) {
-  bool old = spec.signature.empty();
+Bytes BuildModule(const ModuleShape& shape) {
+  bool old = shape.signature.empty();
   int instruments = old ? 15 : 31;
   size_t lengthAt = 20 + static_cast<size_t>(instruments) * 30;
   size_t patternsAt = lengthAt + 2 + 128 + (old ? 0 : 4);
-  bool flt8 = spec.signature == "FLT8";
-  int stored = *std::max_element(spec.orders.begin(), spec.orders.end()) + 1;
-  int storedChannels = spec.channels;
+  bool flt8 = shape.signature == "FLT8";
+  int stored = *std::max_element(shape.orders.begin(), shape.orders.end()) + 1;
+  int storedChannels = shape.channels;
   if (flt8) stored = (stored + 1) & ~1, storedChannels = 4;
   size_t patternBytes = 64u * storedChannels * 4;
 
@@ -66,10 +66,10 @@ Bytes BuildModule(const ModSpec& spec) {
   b[s + 25] = 64;        // volume
   Put16(b, s + 26, 0);   // loop start
   Put16(b, s + 28, 32);  // loop length
-  b[lengthAt] = static_cast<uint8_t>(spec.orders.size());
-  b[lengthAt + 1] = spec.restart;
-  std::copy(spec.orders.begin(), spec.orders.end(), b.begin() + lengthAt + 2);
-  if (!old) std::memcpy(&b[lengthAt + 130], spec.signature.data(), 4);
+  b[lengthAt] = static_cast<uint8_t>(shape.orders.size());
+  b[lengthAt + 1] = shape.restart;
+  std::copy(shape.orders.begin(), shape.orders.end(), b.begin() + lengthAt + 2);
+  if (!old) std::memcpy(&b[lengthAt + 130], shape.signature.data(), 4);
   for (int p = 0; p < stored; p++) {
     size_t row0 = patternsAt + p * patternBytes;
     PutCell(b, row0, 1, 428 - 8 * p, 0xF, 1);
@@ -265,10 +265,10 @@ class MusicPlayer : public ::testing::Test {
     card = h.get();
     pc::InstallHost(std::move(h));
   }
-  // Inits a card and loads a module written from `spec`; answers LoadModule's answer.
-  uint16_t Load(const ModSpec& spec, uint16_t kind = GravisUltraSound) {
+  // Inits a card and loads a module written from `shape`; answers LoadModule's answer.
+  uint16_t Load(const ModuleShape& shape, uint16_t kind = GravisUltraSound) {
     InitPlayer(kind, 0, 0, 0);
-    return LoadModule(dir.Write("SONG.MOD", BuildModule(spec)));
+    return LoadModule(dir.Write("SONG.MOD", BuildModule(shape)));
   }
   // The song positions heard over `ticks` ticks, one entry per change.
   std::vector<int> PositionsHeard(int ticks) {
@@ -432,8 +432,8 @@ TEST_F(MusicPlayer, LoadModuleAnswersTheChannelsOfItsSignature) {
   for (const SignatureCase& c : cases) {
     SCOPED_TRACE(c.signature);
     Install(true);
-    ModSpec spec{.signature = c.signature, .channels = c.channels, .orders = {0, 1}};
-    ASSERT_EQ(Load(spec), c.channels);
+    ModuleShape shape{.signature = c.signature, .channels = c.channels, .orders = {0, 1}};
+    ASSERT_EQ(Load(shape), c.channels);
     StartPlaying(1);
     EXPECT_GT(Peak(card->Pull(2000), card->Format()), 500) << "loaded but silent";
   }
