@@ -2,8 +2,21 @@
 # Installs the Debian packages the build and the tests need, when missing.
 # Nothing is downloaded any other way.
 set -euo pipefail
-packages=(cmake g++ make ninja-build pkg-config libsdl2-dev libxmp-dev zlib1g-dev libpng-dev
-  libx11-dev libgtest-dev libgmock-dev libbenchmark-dev libfreetype-dev fonts-dejavu-core xvfb xauth sox)
+packages=(
+  # build
+  cmake g++ make ninja-build pkg-config libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libx11-dev
+  # data generators
+  libfreetype-dev fonts-dejavu-core
+  # tests: window, sound, video, second compiler, sanitizers, fuzzing, memcheck
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth sox ffmpeg clang clang-tidy llvm
+  libclang-rt-14-dev valgrind
+  # fetching and building Debian's own libxmp source (fuzzing, web)
+  dpkg-dev xz-utils
+  # packaging checks
+  lintian appstream desktop-file-utils file fakeroot
+  # the web build and its browser tests
+  emscripten chromium chromium-driver
+)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
