@@ -3,7 +3,7 @@
 // period (target under 10 us), one picture reveal step likewise (under 20 us).
 #include <benchmark/benchmark.h>
 
-#include "demo/music_state.h"
+#include "music/music_state.h"
 #include "effects/starfield.h"
 #include "effects/transitions.h"
 #include "effects/trig_table.h"
@@ -21,7 +21,7 @@ namespace {
 TrigEntry Table[kTrigEntries];
 
 void ShowMachine() {
-  pc::HostOptions o;
+  host::HostOptions o;
   o.headless = true;
   pc::InstallHost(host::CreateHeadlessHost(o));
   dos::ResetForTest();

@@ -59,7 +59,7 @@ std::string ModuleFile() {
 
 void BM_MixOneSecond(benchmark::State& state) {
   auto kind = static_cast<uint16_t>(state.range(0));
-  pc::HostOptions o;
+  host::HostOptions o;
   o.headless = true;
   o.recordAudioFile = "/dev/null";
   ResetPc();

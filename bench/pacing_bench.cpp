@@ -31,7 +31,7 @@ double WallSeconds() {
 
 // 140 retraces (two seconds) on the real clock.
 void BM_RetracePacingRealClock(benchmark::State& state) {
-  pc::HostOptions o;
+  host::HostOptions o;
   o.headless = true;
   o.realtime = true;
   for (auto _ : state) {

@@ -28,7 +28,7 @@ namespace {
 // The page as the longest dialog leaves it (it has scrolled), or the end
 // screen, which fills 23 rows with colours.
 void MakePage(bool endScreen) {
-  pc::HostOptions o;
+  host::HostOptions o;
   o.headless = true;
   o.keys = "y,y,3,$,2,2,0,enter,5,7,x";
   pc::InstallHost(host::CreateHeadlessHost(o));

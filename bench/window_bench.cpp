@@ -35,7 +35,7 @@ std::unique_ptr<host::Window> OpenWindow(benchmark::State& state) {
     state.SkipWithError("no X display (run under xvfb-run)");
     return nullptr;
   }
-  pc::HostOptions options;
+  host::HostOptions options;
   auto window = host::CreateWindow(options);
   if (!window) {
     state.SkipWithError("the display cannot be opened");

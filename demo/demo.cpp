@@ -1,11 +1,11 @@
 #include "demo/demo.h"
 
-#include "demo/music_state.h"
 #include "demo/sound_dialog.h"
 #include "effects/loading_screen.h"
 #include "effects/starfield.h"
 #include "effects/transitions.h"
 #include "effects/trig_table.h"
+#include "music/music_state.h"
 #include "music/player.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -17,8 +17,6 @@
 #include "video/font.h"
 #include "video/palette.h"
 #include "video/screen.h"
-
-bool MusicEnabled = false;
 
 namespace {
 

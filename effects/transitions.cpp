@@ -1,6 +1,6 @@
 #include "effects/transitions.h"
 
-#include "demo/music_state.h"
+#include "music/music_state.h"
 #include "effects/starfield.h"
 #include "music/player.h"
 #include "video/line.h"

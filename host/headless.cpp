@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "host/clock.h"
+#include "host/framelog.h"
+#include "host/keyscript.h"
 #include "host/recorder.h"
-#include "platform/bios.h"
-#include "platform/keyboard.h"
-#include "platform/keyscript.h"
-#include "platform/retrace.h"
 
 namespace host {
 namespace {
@@ -25,7 +23,7 @@ constexpr uint32_t kIdleRetraces = 2103;
 
 class HeadlessHost final : public pc::Host {
  public:
-  explicit HeadlessHost(const pc::HostOptions& o) : options_(o), recorder_(o) {
+  explicit HeadlessHost(const host::HostOptions& o) : options_(o), recorder_(o) {
     std::string error;
     keyscript::Parse(o.keys, items_, error);
     start_ = MonotonicUs();
@@ -50,11 +48,11 @@ class HeadlessHost final : public pc::Host {
     }
     const keyscript::Item& item = items_[next_];
     if (item.when == keyscript::When::kOnWait) {
-      Enter(item, retrace::Count());
+      Enter(item, retrace_);
       return;
     }
     // The clock moves on to the retrace at which the key is due.
-    WaitUntil(retrace::StartOf(DueAt(item)));
+    WaitUntil(pc::RetraceStart(DueAt(item)));
   }
 
   void Pump() override {}
@@ -62,13 +60,15 @@ class HeadlessHost final : public pc::Host {
   void PolledEmpty() override {
     bool timedAhead = next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait;
     if (timedAhead) {
-      idleSince_ = retrace::Count();
+      idleSince_ = retrace_;
       return;
     }
-    if (retrace::Count() - idleSince_ > kIdleRetraces) EndScript("the program polls for keys");
+    if (retrace_ - idleSince_ > kIdleRetraces) EndScript("the program polls for keys");
   }
 
-  void RetraceBegins(uint32_t n) override {
+  void RetraceBegins(const pc::Snapshot& snap) override {
+    uint32_t n = retrace_ = snap.retrace;
+    framelog::Retrace(snap);
     while (next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait &&
            DueAt(items_[next_]) <= n) {
       Enter(items_[next_], n);
@@ -94,7 +94,7 @@ class HeadlessHost final : public pc::Host {
     format_ = format;
     pull_ = pull;
     user_ = user;
-    soundFrom_ = retrace::Count();
+    soundFrom_ = retrace_;
     pulledFrames_ = 0;
     recorder_.OpenAudio(format);
     return true;
@@ -119,9 +119,9 @@ class HeadlessHost final : public pc::Host {
 
   void Enter(const keyscript::Item& item, uint32_t n) {
     if (item.isBreak) {
-      keyboard::SignalBreak();
+      pc::Input({pc::InputEvent::kBreak});
     } else {
-      keyboard::StoreKey(item.ascii, item.scan);
+      pc::Input({pc::InputEvent::kKey, item.ascii, item.scan});
     }
     lastEntered_ = n;
     idleSince_ = n;
@@ -129,17 +129,17 @@ class HeadlessHost final : public pc::Host {
   }
 
   void EndScript(const char* why) {
-    std::fprintf(stderr, "quordemo: key script used up at retrace %u (%s): Ctrl-Break\n",
-                 retrace::Count(), why);
-    keyboard::SignalBreak();
-    idleSince_ = retrace::Count();
+    std::fprintf(stderr, "quordemo: key script used up at retrace %u (%s): Ctrl-Break\n", retrace_,
+                 why);
+    pc::Input({pc::InputEvent::kBreak});
+    idleSince_ = retrace_;
   }
 
   // The recorder is the card: it takes what the card would have played by
   // this retrace. Without a recording nothing needs mixing.
   void PullSound(uint32_t n) {
     if (!pull_ || !recorder_.RecordsAudio()) return;
-    double seconds = static_cast<double>(n - soundFrom_) / retrace::kRateHz;
+    double seconds = static_cast<double>(n - soundFrom_) / pc::kRetraceHz;
     auto due = static_cast<int64_t>(seconds * format_.rate);
     int frameBytes = format_.channels * format_.bits / 8;
     while (pulledFrames_ < due) {
@@ -151,8 +151,9 @@ class HeadlessHost final : public pc::Host {
     }
   }
 
-  pc::HostOptions options_;
+  host::HostOptions options_;
   int64_t now_ = 0;
+  uint32_t retrace_ = 0;  // the last retrace begun
   int64_t start_ = 0;
   std::vector<keyscript::Item> items_;
   size_t next_ = 0;
@@ -170,7 +171,7 @@ class HeadlessHost final : public pc::Host {
 
 }  // namespace
 
-std::unique_ptr<pc::Host> CreateHeadlessHost(const pc::HostOptions& options) {
+std::unique_ptr<pc::Host> CreateHeadlessHost(const HostOptions& options) {
   return std::make_unique<HeadlessHost>(options);
 }
 

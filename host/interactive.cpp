@@ -6,12 +6,11 @@
 #include <cstdio>
 
 #include "host/clock.h"
+#include "host/framelog.h"
 #include "host/recorder.h"
 #include "host/sdl_audio.h"
 #include "host/terminal.h"
 #include "host/window.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
 
 namespace host {
 namespace {
@@ -25,7 +24,7 @@ constexpr int64_t kKeySliceUs = 10000;
 class InteractiveHost final : public pc::Host {
  public:
   InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<Terminal> terminal,
-                  const pc::HostOptions& options)
+                  const host::HostOptions& options)
       : window_(std::move(window)),
         terminal_(std::move(terminal)),
         audio_(CreateSdlAudio()),
@@ -41,7 +40,7 @@ class InteractiveHost final : public pc::Host {
 
   void WaitUntil(int64_t deadline) override {
     for (;;) {
-      if (dos::TerminationRequested()) return;
+      if (pc::TerminationPending()) return;
       int64_t left = deadline - Now();
       if (left <= 0) return;
       if (left > kLastStretchUs) {
@@ -76,8 +75,10 @@ class InteractiveHost final : public pc::Host {
     if (windowShown_) window_->Pump();
   }
 
+  void RetraceBegins(const pc::Snapshot& snap) override { framelog::Retrace(snap); }
+
   void ModeSet(int mode) override {
-    if (mode == bios::kGraphicsMode) {
+    if (mode == pc::kGraphicsMode) {
       window_->SetVisible(true);
       windowShown_ = true;
     } else {
@@ -89,7 +90,7 @@ class InteractiveHost final : public pc::Host {
 
   void Retrace(const pc::Snapshot& snap) override {
     recorder_.Frame(snap);
-    if (snap.mode == bios::kGraphicsMode) {
+    if (snap.mode == pc::kGraphicsMode) {
       if (windowShown_) window_->Present(snap);
     } else {
       terminal_->Retrace(snap);
@@ -150,7 +151,7 @@ class InteractiveHost final : public pc::Host {
 
 }  // namespace
 
-std::unique_ptr<pc::Host> CreateInteractiveHost(const pc::HostOptions& options) {
+std::unique_ptr<pc::Host> CreateInteractiveHost(const HostOptions& options) {
   // Without a display there is no show: say so before the dialog begins.
   std::unique_ptr<Window> window = CreateWindow(options);
   if (!window) {

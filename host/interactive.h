@@ -4,11 +4,12 @@
 
 #include <memory>
 
+#include "host/options.h"
 #include "platform/host.h"
 
 namespace host {
 
 // Answers null after one line on stderr when no window can be opened.
-std::unique_ptr<pc::Host> CreateInteractiveHost(const pc::HostOptions& options);
+std::unique_ptr<pc::Host> CreateInteractiveHost(const HostOptions& options);
 
 }  // namespace host

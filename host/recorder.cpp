@@ -6,25 +6,24 @@
 #include <string>
 
 #include "host/png_writer.h"
-#include "platform/bios.h"
 
 namespace host {
 
-Recorder::Recorder(const pc::HostOptions& options)
+Recorder::Recorder(const host::HostOptions& options)
     : framesDir_(options.recordFramesDir), audioFile_(options.recordAudioFile) {
   if (!framesDir_.empty()) mkdir(framesDir_.c_str(), 0777);
   if (!options.recordVideoFile.empty()) video_.Open(options.recordVideoFile);
 }
 
 void Recorder::Frame(const pc::Snapshot& snap) {
-  bool graphics = snap.mode == bios::kGraphicsMode;
+  bool graphics = snap.mode == pc::kGraphicsMode;
   if (!framesDir_.empty() && graphics) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06u.png", snap.retrace);
     WriteFramePng(framesDir_ + name, snap.frame, snap.dac);
   }
   // The video keeps one frame per retrace; text mode shows as black.
-  static const uint8_t kBlack[64000] = {};
+  static const uint8_t kBlack[pc::kFrameBytes] = {};
   video_.Frame(graphics ? snap.frame : kBlack, snap.dac);
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/options.h"
 #include "host/video_recorder.h"
 #include "host/wav_writer.h"
 #include "platform/host.h"
@@ -14,7 +15,7 @@ namespace host {
 
 class Recorder {
  public:
-  explicit Recorder(const pc::HostOptions& options);
+  explicit Recorder(const host::HostOptions& options);
   ~Recorder() { Close(); }
 
   // One retrace's picture (mode 13h frames; the video shows text mode black).

@@ -12,8 +12,6 @@
 #include <cstdlib>
 
 #include "host/clock.h"
-#include "platform/dos.h"
-#include "platform/keyboard.h"
 
 namespace host {
 namespace {
@@ -51,7 +49,7 @@ void OnCrash(int sig) {
 }
 
 void OnEnd(int) {
-  dos::RequestTermination();
+  pc::Input({pc::InputEvent::kTerminate});
 }
 
 // A stop (kill -TSTP) hands the shell its terminal as it was; going on takes
@@ -201,15 +199,15 @@ void Terminal::Read() {
   // The end of input: a terminal that has gone (hang-up) ends the program;
   // input that was only a file or a pipe just has no more keys.
   inputOpen_ = false;
-  if (inputIsTty_ || (n < 0 && errno == EIO)) dos::RequestTermination();
+  if (inputIsTty_ || (n < 0 && errno == EIO)) pc::Input({pc::InputEvent::kTerminate});
 }
 
 void Terminal::Deliver() {
   for (const KeyEvent& e : events_) {
     if (e.isBreak) {
-      keyboard::SignalBreak();
+      pc::Input({pc::InputEvent::kBreak});
     } else {
-      keyboard::StoreKey(e.ascii, e.scan);
+      pc::Input({pc::InputEvent::kKey, e.ascii, e.scan});
     }
   }
   events_.clear();

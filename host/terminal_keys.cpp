@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "host/cp437.h"
-#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace host {
 namespace {

@@ -9,9 +9,7 @@
 
 #include "host/png_writer.h"
 #include "host/window_keys.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/keyboard.h"
+#include "platform/host.h"
 
 namespace host {
 
@@ -68,7 +66,7 @@ bool SoftwareGl(SDL_Renderer* renderer) {
 
 class SdlWindow final : public Window {
  public:
-  explicit SdlWindow(const pc::HostOptions& options)
+  explicit SdlWindow(const host::HostOptions& options)
       : fullscreen_(options.fullscreen), scale_(options.scale) {}
 
   ~SdlWindow() override {
@@ -86,7 +84,7 @@ class SdlWindow final : public Window {
   }
 
   void Present(const pc::Snapshot& snap) override {
-    if (!window_ || snap.mode != bios::kGraphicsMode || !snap.frame || !snap.dac) return;
+    if (!window_ || snap.mode != pc::kGraphicsMode || !snap.frame || !snap.dac) return;
     // The show redraws little between most retraces (a fade, a still
     // picture): an unchanged picture costs two compares and no drawing.
     bool dacChanged = !haveFrame_ || std::memcmp(dac_, snap.dac, kDacBytes) != 0;
@@ -384,13 +382,13 @@ class SdlWindow final : public Window {
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
-        dos::RequestTermination();
+        pc::Input({pc::InputEvent::kTerminate});
         break;
       case SDL_WINDOWEVENT:
         if (!window_ || e.window.windowID != SDL_GetWindowID(window_)) break;
         switch (e.window.event) {
           case SDL_WINDOWEVENT_CLOSE:
-            dos::RequestTermination();
+            pc::Input({pc::InputEvent::kTerminate});
             break;
           case SDL_WINDOWEVENT_SHOWN:
           case SDL_WINDOWEVENT_EXPOSED:
@@ -431,10 +429,10 @@ class SdlWindow final : public Window {
     switch (key.action) {
       case WindowKey::kStore:
         // Held keys repeat as the typematic does.
-        keyboard::StoreKey(key.ascii, key.scan);
+        pc::Input({pc::InputEvent::kKey, key.ascii, key.scan});
         break;
       case WindowKey::kBreak:
-        keyboard::SignalBreak();
+        pc::Input({pc::InputEvent::kBreak});
         break;
       case WindowKey::kToggleFullscreen:
         if (!repeat) ToggleFullscreen();
@@ -494,7 +492,7 @@ class SdlWindow final : public Window {
 
 }  // namespace
 
-std::unique_ptr<Window> CreateWindow(const pc::HostOptions& options) {
+std::unique_ptr<Window> CreateWindow(const host::HostOptions& options) {
   // The host handles SIGINT and SIGTERM itself; the present never waits for
   // the vsync; the low-resolution picture is scaled by whole source pixels,
   // crisp; a window surface goes to the X server as it is, not through GL.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/options.h"
 #include "platform/host.h"
 
 namespace host {
@@ -17,8 +18,8 @@ class Window {
   virtual void SetVisible(bool visible) = 0;
   // Shows a retrace's snapshot; never waits for the display's vsync.
   virtual void Present(const pc::Snapshot& snap) = 0;
-  // Handles pending window events: keys go to keyboard::StoreKey, Ctrl-C and
-  // Ctrl-Pause to keyboard::SignalBreak, closing to dos::RequestTermination.
+  // Handles pending window events: keys, Ctrl-C and Ctrl-Pause (as a
+  // break) and closing (as a termination request) go to pc::Input.
   virtual void Pump() = 0;
   // Sleeps until an event arrives or the timeout passes (microseconds).
   virtual void WaitEvents(int64_t timeoutUs) = 0;
@@ -49,6 +50,6 @@ inline constexpr const char* kWindowTitle = "Quorlax Promo - Vantor `96";
 
 // The start-up check: answers null when no window can be opened on this
 // machine (no display); the caller says so.
-std::unique_ptr<Window> CreateWindow(const pc::HostOptions& options);
+std::unique_ptr<Window> CreateWindow(const host::HostOptions& options);
 
 }  // namespace host

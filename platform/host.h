@@ -1,28 +1,44 @@
 // The one narrow interface between the emulated PC and the machine it runs on.
-// The platform calls a Host; a host feeds keys back through keyboard.h and the
-// termination request of dos.h. Nothing here names a host library type.
+// The platform calls a Host and hands it everything it shows (the retrace's
+// number and time, frame, colour registers, text page); a host answers only
+// through Input() below. A host includes this header, platform/screen.h and
+// platform/scan_codes.h, nothing else of the platform. Nothing here names a
+// host library type.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
-#include "platform/options.h"
+#include "platform/screen.h"
 
 namespace pc {
+
+// The vertical retrace: 70.0863 Hz (25.175 MHz dot clock over 800 x 449).
+// Retrace n begins n periods after start.
+constexpr double kRetraceHz = 25175000.0 / (800.0 * 449.0);
+constexpr double kRetracePeriodUs = 1e6 / kRetraceHz;  // 14268.07 us
+
+// Beginning of retrace n in microseconds since start (exact, rounded).
+inline int64_t RetraceStart(uint32_t n) {
+  return std::llround(static_cast<double>(n) * kRetracePeriodUs);
+}
 
 // What a retrace hands to the host: the visible picture of that moment.
 struct Snapshot {
   int mode;              // 0x13 or 0x03
-  const uint8_t* frame;  // mode 13h: 64000 bytes of frame memory
-  const uint8_t* text;   // mode 03h: 4000 bytes of text memory
-  const uint8_t* dac;    // 768 bytes, 6-bit components, index order
+  const uint8_t* frame;  // mode 13h: kFrameBytes of frame memory
+  const uint8_t* text;   // mode 03h: kTextPageBytes of text memory
+  const uint8_t* dac;    // kDacBytes, 6-bit components, index order
   uint32_t retrace;      // number of retraces begun since start
+  int64_t time;          // when it began: its start on a virtual clock, the moment the
+                         // program saw it on the real one
 };
 
 // The text page as the console left it after an operation.
 struct TextView {
-  const uint8_t* cells;  // 4000 bytes: character, attribute
-  const uint8_t* dac;    // 768 bytes
+  const uint8_t* cells;  // kTextPageBytes: character, attribute
+  const uint8_t* dac;    // kDacBytes
   int cursorRow;         // 0..24
   int cursorCol;         // 0..79
   uint32_t scrolls;      // lines scrolled off the top since the mode set (only grows)
@@ -43,6 +59,7 @@ class Host {
  public:
   virtual ~Host() = default;
 
+  // ---- Clock.
   // Microseconds since the program started, on this host's clock.
   virtual int64_t Now() = 0;
   // True when Now() follows the machine's monotonic clock.
@@ -50,6 +67,7 @@ class Host {
   // Sleeps (never spins) until Now() >= deadline, handling input meanwhile.
   // A virtual clock simply moves to the deadline.
   virtual void WaitUntil(int64_t deadline) = 0;
+  // ---- Input: the host's chance to call Input().
   // The program blocks for a key with an empty BIOS buffer: return once a key
   // (or a Ctrl-Break, or a termination request) may have arrived.
   virtual void WaitForKey() = 0;
@@ -57,11 +75,13 @@ class Host {
   virtual void Pump() = 0;
   // A key poll found the buffer empty (the headless host uses it as a guard).
   virtual void PolledEmpty() {}
-  // Called when retrace number `n` begins, before the host sees its snapshot:
-  // the moment scheduled keys enter the buffer.
-  virtual void RetraceBegins(uint32_t n) { (void)n; }
 
-  // Display.
+  // ---- Display.
+  // Every retrace, in order, as it begins: the moment scheduled keys enter
+  // the buffer and the frame log takes its line.
+  virtual void RetraceBegins(const Snapshot& snap) { (void)snap; }
+  // The picture to show. On the real clock only the newest of a batch of
+  // retraces that passed while the program was busy is shown.
   virtual void ModeSet(int mode) = 0;
   virtual void Retrace(const Snapshot& snap) = 0;
   virtual void TextChanged(const TextView& view) = 0;
@@ -69,7 +89,7 @@ class Host {
   // or "^C" while the show is in mode 13h).
   virtual void TeletypeOutput(const char* text, int length) = 0;
 
-  // Sound device. Open answers false when there is no device.
+  // ---- Sound device. Open answers false when there is no device.
   virtual bool OpenSound(const SoundFormat& format, SoundPull pull, void* user) = 0;
   virtual void CloseSound() = 0;
   virtual void LockSound() = 0;
@@ -80,12 +100,26 @@ class Host {
   virtual void Shutdown() = 0;
 };
 
-// Made by host/: the backend the options ask for. Answers null and prints one
-// line when it cannot be made (no display).
-std::unique_ptr<Host> CreateHost(const HostOptions& options);
-
 // The host in use. Set once by StartUp (or by a test).
 Host& TheHost();
 void InstallHost(std::unique_ptr<Host> host);
+
+// ---- The one way in. Everything from outside enters the machine here.
+struct InputEvent {
+  enum Kind {
+    kKey,        // a keystroke into the BIOS buffer
+    kBreak,      // Ctrl-Break (Ctrl-C, Ctrl-Pause)
+    kTerminate,  // end the program: window closed, SIGTERM, SIGHUP, the terminal gone
+  };
+  Kind kind;
+  uint8_t ascii = 0;  // kKey: 0 for an extended key
+  uint8_t scan = 0;   // kKey: the scan code
+};
+// Answers false when a keystroke is dropped because the buffer is full, as the
+// BIOS drops it. kTerminate is safe from a signal handler.
+bool Input(const InputEvent& event);
+// A termination request is waiting for the program to act on it: a host cuts
+// its waits short.
+bool TerminationPending();
 
 }  // namespace pc

@@ -1,11 +1,12 @@
 #include "platform/pc.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
-#include "platform/framelog.h"
 #include "platform/host.h"
 #include "platform/random.h"
 #include "platform/trace.h"
@@ -14,7 +15,7 @@
 namespace pc {
 namespace {
 std::unique_ptr<Host> Current;
-HostOptions Options;
+MachineOptions Options;
 }  // namespace
 
 Host& TheHost() {
@@ -25,15 +26,13 @@ void InstallHost(std::unique_ptr<Host> host) {
   Current = std::move(host);
 }
 
-bool StartUp(int argc, char** argv, int& exitCode) {
-  if (!ParseOptions(argc, argv, Options, exitCode)) return false;
-  Current = CreateHost(Options);
-  if (!Current) {
-    exitCode = 1;
+bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options) {
+  Current = std::move(host);
+  Options = options;
+  if (!Options.traceFile.empty() && !trace::Open(Options.traceFile)) {
+    std::fprintf(stderr, "quordemo: %s: %s\n", Options.traceFile.c_str(), std::strerror(errno));
     return false;
   }
-  if (!Options.traceFile.empty()) trace::Open(Options.traceFile);
-  if (!Options.frameLogFile.empty()) framelog::Open(Options.frameLogFile);
   if (Options.seed) rnd::SetFixedSeed(*Options.seed);
   PowerOnDisplay();
   return true;
@@ -61,7 +60,6 @@ void PowerOff(int exitCode) {
   }
   if (Current) Current->Shutdown();
   trace::Close();
-  framelog::Close();
 }
 
 }  // namespace pc

@@ -1,11 +1,27 @@
-// Power-on of the emulated PC: host options, the host, the clock, the console.
+// Power-on of the emulated PC: the host it runs on, what is kept of the run,
+// the console.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host.h"
 
 namespace pc {
 
-// Parses the options and brings up the host. Answers false with the exit
-// code set when the program must not run (help, bad option, no display).
-bool StartUp(int argc, char** argv, int& exitCode);
+// What the machine itself is asked to keep or fix for a run.
+struct MachineOptions {
+  std::string traceFile;         // the event trace
+  std::string dumpTextFile;      // text memory at exit
+  std::optional<uint32_t> seed;  // fixed seed of the random generator
+};
+
+// Brings the machine up on `host`: the trace, the seed, the power-on display.
+// Answers false after one line on stderr when an asked-for output cannot be
+// opened.
+bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options);
 // The machine as it is at power-on: text mode 3 with its default colours
 // and a blank page.
 void PowerOnDisplay();

@@ -4,7 +4,6 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "platform/framelog.h"
 #include "platform/host.h"
 #include "platform/vga.h"
 
@@ -25,19 +24,20 @@ uint32_t LastBegunAt(int64_t t) {
 void Begin(uint32_t n, int64_t seenAt, bool showHost) {
   pc::Host& host = pc::TheHost();
   Begun = n;
-  host.RetraceBegins(n);
-  int mode = bios::VideoMode();
-  framelog::Retrace(n, mode, host.RealClock() ? seenAt : StartOf(n));
-  if (showHost) {
-    pc::Snapshot snap{mode, vga::FrameMemory(), vga::TextMemory(), vga::DacRegisters(), n};
-    host.Retrace(snap);
-  }
+  pc::Snapshot snap{bios::VideoMode(),
+                    vga::FrameMemory(),
+                    vga::TextMemory(),
+                    vga::DacRegisters(),
+                    n,
+                    host.RealClock() ? seenAt : StartOf(n)};
+  host.RetraceBegins(snap);
+  if (showHost) host.Retrace(snap);
 }
 
 }  // namespace
 
 int64_t StartOf(uint32_t n) {
-  return std::llround(static_cast<double>(n) * kPeriodUs);
+  return pc::RetraceStart(n);
 }
 
 bool InRetrace() {

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 
+#include "platform/host.h"
+
 namespace retrace {
 
-constexpr double kRateHz = 25175000.0 / (800.0 * 449.0);
-constexpr double kPeriodUs = 1e6 / kRateHz;       // 14268.07 us
+constexpr double kRateHz = pc::kRetraceHz;
+constexpr double kPeriodUs = pc::kRetracePeriodUs;
 constexpr double kSyncUs = 2.0 * 800.0 / 25.175;  // two lines: 63.56 us
 
 // Beginning of retrace n in microseconds since start (exact, rounded).

@@ -18,8 +18,9 @@ void Event(const std::string& text) {
   std::fprintf(File, "%u %s\n", retrace::Count(), text.c_str());
 }
 
-void Open(const std::string& file) {
+bool Open(const std::string& file) {
   File = std::fopen(file.c_str(), "w");
+  return File != nullptr;
 }
 
 void Close() {

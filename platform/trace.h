@@ -7,7 +7,8 @@ namespace trace {
 
 bool Enabled();
 void Event(const std::string& text);
-void Open(const std::string& file);
+// Answers false (errno set) when the file cannot be made.
+bool Open(const std::string& file);
 void Close();
 
 }  // namespace trace

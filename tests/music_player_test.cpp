@@ -106,7 +106,7 @@ std::string ReadText(const std::string& path) {
 class ForwardingHost : public pc::Host {
  public:
   ForwardingHost() {
-    pc::HostOptions o;
+    host::HostOptions o;
     o.headless = true;
     inner_ = host::CreateHeadlessHost(o);
   }
@@ -116,7 +116,7 @@ class ForwardingHost : public pc::Host {
   void WaitForKey() override { inner_->WaitForKey(); }
   void Pump() override { inner_->Pump(); }
   void PolledEmpty() override { inner_->PolledEmpty(); }
-  void RetraceBegins(uint32_t n) override { inner_->RetraceBegins(n); }
+  void RetraceBegins(const pc::Snapshot& snap) override { inner_->RetraceBegins(snap); }
   void ModeSet(int mode) override { inner_->ModeSet(mode); }
   void Retrace(const pc::Snapshot& snap) override { inner_->Retrace(snap); }
   void TextChanged(const pc::TextView& view) override { inner_->TextChanged(view); }
@@ -604,7 +604,7 @@ TEST_F(MusicPlayer, VolumeTakesEffectWithinOneBuffer) {
 
 TEST_F(MusicPlayer, HeadlessRecorderTakesTheCardsPcm) {
   std::string wav = dir / "music.wav";
-  pc::HostOptions o;
+  host::HostOptions o;
   o.headless = true;
   o.recordAudioFile = wav;
   ResetPc();

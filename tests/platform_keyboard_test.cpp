@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/keyscript.h"
+#include "host/keyscript.h"
 #include "test_pc.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/music_state.h"
+#include "music/music_state.h"
 #include "effects/starfield.h"
 #include "effects/trig_table.h"
 #include "platform/random.h"

@@ -126,4 +126,17 @@ TEST(ShowSequence, BadOptionsExitWith2AndNameTheOption) {
   EXPECT_EQ(RunProgram(PackedProgram(), {"--help"}, dir.path.string()).exitCode, 0);
 }
 
+TEST(ShowSequence, AnOutputThatCannotBeMadeIsOneLineAndExit1BeforeTheShow) {
+  ScratchDir dir;
+  std::string nowhere = dir / "no-such-dir/out";
+  for (const char* option : {"--trace", "--frame-log"}) {
+    ProgramRun run = RunProgram(PackedProgram(), {"--headless", "--keys", "n", option, nowhere},
+                                dir.path.string());
+    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_EQ(run.err, "quordemo: " + nowhere + ": No such file or directory\n") << option;
+    // Nothing of the dialog was shown.
+    EXPECT_EQ(run.out, "") << option;
+  }
+}
+
 }  // namespace

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "demo/music_state.h"
+#include "music/music_state.h"
 #include "effects/trig_table.h"
-#include "platform/framelog.h"
+#include "host/framelog.h"
 #include "platform/random.h"
 #include "platform/trace.h"
 #include "show_machine.h"

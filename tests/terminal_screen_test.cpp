@@ -198,7 +198,7 @@ class MirrorHost final : public pc::Host {
   void WaitForKey() override { inner_->WaitForKey(); }
   void Pump() override {}
   void PolledEmpty() override { inner_->PolledEmpty(); }
-  void RetraceBegins(uint32_t n) override { inner_->RetraceBegins(n); }
+  void RetraceBegins(const pc::Snapshot& snap) override { inner_->RetraceBegins(snap); }
   void ModeSet(int mode) override {
     if (mode == bios::kTextMode) Send([&](std::string& out) { screen_.Clear(out); });
   }
@@ -247,7 +247,7 @@ struct Mirror {
          const std::vector<std::string>& before = {"$ ls", "notes.txt", "$ ./quordemo"})
       : screen(d, width, height), emu(width, height), depth(d) {
     ResetPc(keys);
-    pc::HostOptions o;
+    host::HostOptions o;
     o.headless = true;
     o.keys = keys;
     auto h = std::make_unique<MirrorHost>(host::CreateHeadlessHost(o), screen, emu);

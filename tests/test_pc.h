@@ -14,7 +14,7 @@
 #include "platform/vga.h"
 
 inline void ResetPc(const std::string& keys = "", bool noSound = false) {
-  pc::HostOptions o;
+  host::HostOptions o;
   o.headless = true;
   o.keys = keys;
   o.noSoundDevice = noSound;

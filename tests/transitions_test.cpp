@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/music_state.h"
+#include "music/music_state.h"
 #include "effects/starfield.h"
 #include "platform/trace.h"
 #include "show_machine.h"

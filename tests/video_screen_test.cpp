@@ -108,7 +108,7 @@ class DacRecorder final : public pc::Host {
 
 TEST(VideoPalette, FadeToBlackFallsOneStepPerPass) {
   StartGraphics();
-  pc::HostOptions o;
+  host::HostOptions o;
   o.headless = true;
   auto recorder = std::make_unique<DacRecorder>(host::CreateHeadlessHost(o));
   DacRecorder* rec = recorder.get();

@@ -263,7 +263,7 @@ class WindowTest : public ::testing::Test {
   }
 
   static inline bool haveDisplay_ = false;
-  pc::HostOptions options_;
+  host::HostOptions options_;
   std::unique_ptr<host::Window> window_;
 };
 

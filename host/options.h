@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace pc {
+namespace host {
 
 struct HostOptions {
   bool headless = false;
@@ -29,4 +29,4 @@ struct HostOptions {
 // the program should run.
 bool ParseOptions(int argc, char** argv, HostOptions& options, int& exitCode);
 
-}  // namespace pc
+}  // namespace host

@@ -1,13 +1,13 @@
-#include "platform/options.h"
+#include "host/options.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "platform/keyscript.h"
+#include "host/keyscript.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 constexpr const char* kUsage =
@@ -127,4 +127,4 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
   return true;
 }
 
-}  // namespace pc
+}  // namespace host

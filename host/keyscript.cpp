@@ -1,9 +1,9 @@
-#include "platform/keyscript.h"
+#include "host/keyscript.h"
 
 #include <cctype>
 #include <cstdlib>
 
-#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace keyscript {
 namespace {

@@ -1,0 +1,16 @@
+// The per-retrace log (--frame-log): "<retrace> <mode> <frame_crc> <dac_crc> <t_us>".
+#pragma once
+
+#include <string>
+
+#include "platform/host.h"
+
+namespace framelog {
+
+// Answers false (errno set) when the file cannot be made.
+bool Open(const std::string& file);
+void Close();
+// One line for a retrace as it begins; nothing while no log is open.
+void Retrace(const pc::Snapshot& snap);
+
+}  // namespace framelog

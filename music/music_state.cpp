@@ -1,0 +1,3 @@
+#include "music/music_state.h"
+
+bool MusicEnabled = false;

@@ -1,0 +1,70 @@
+#!/bin/bash
+# A test of the layer check: on a scratch copy of the tree it passes, and an
+# include planted in the wrong direction makes it fail naming that file and
+# line.
+#
+# Usage: check-layers-test.sh SOURCE_DIR
+set -u
+src=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+check=$src/tools/check-layers.sh
+scratch=$(mktemp -d /tmp/quorlayers.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+status=0
+
+copy_tree() {  # dir
+  mkdir -p "$1"
+  cp -r "$src"/CMakeLists.txt "$src"/platform "$src"/host "$src"/app "$src"/demo \
+    "$src"/effects "$src"/video "$src"/resources "$src"/music "$1"/
+}
+
+copy_tree "$scratch/clean"
+if ! out=$(bash "$check" "$scratch/clean"); then
+  echo "FAIL: the unchanged tree does not pass:"
+  echo "$out"
+  status=1
+fi
+
+# file | planted line | what it breaks
+cases=(
+  'effects/transitions.cpp|#include "host/window.h"|the show includes a host'
+  'video/screen.cpp|#include "app/main.cpp"|someone includes app/'
+  'platform/vga.cpp|#include "demo/demo.h"|the platform includes the show'
+  'platform/keyboard.cpp|#include "host/options.h"|the platform includes a host'
+  'host/headless.cpp|#include "effects/starfield.h"|a host includes the show'
+  'host/headless.cpp|#include "platform/retrace.h"|a host reads past the seam'
+  'host/recorder.cpp|#include <SDL.h>|SDL in the part of host/ that builds without it'
+  'host/framelog.cpp|#include "host/window.h"|SDL through a header in the same part'
+  'host/options.cpp|#include <termios.h>|the tty in the same part'
+  'demo/demo.cpp|#include <termios.h>|the tty in the show'
+  'resources/picture.cpp|#include <png.h>|libpng in the show'
+  'platform/dos.cpp|#include <SDL2/SDL.h>|SDL in the platform'
+  'video/screen.cpp|#include <xmp.h>|libxmp outside music/'
+)
+
+n=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r file planted why <<<"$c"
+  n=$((n + 1))
+  tree=$scratch/case$n
+  copy_tree "$tree"
+  # Line 2, below the file's first line.
+  sed -i "1a $planted" "$tree/$file"
+  out=$(bash "$check" "$tree")
+  rc=$?
+  if [ $rc -ne 1 ]; then
+    echo "FAIL ($why): the check answered $rc, not 1"
+    status=1
+  elif ! grep -q "^$file:2: " <<<"$out"; then
+    echo "FAIL ($why): no report naming $file:2; it said:"
+    echo "$out"
+    status=1
+  elif grep -qv "^$file:2: " <<<"$out"; then
+    echo "FAIL ($why): more than the planted include reported:"
+    echo "$out"
+    status=1
+  fi
+  rm -rf "$tree"
+done
+
+[ $status -eq 0 ] && echo "the check passes the tree and catches all $n planted includes"
+exit $status
