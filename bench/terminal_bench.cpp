@@ -64,7 +64,7 @@ void BM_TerminalFadePass(benchmark::State& state) {
   for (auto _ : state) {
     pass = pass % 63 + 1;
     for (int i = 0; i < 768; i++) faded[i] = static_cast<uint8_t>(std::max(0, dac[i] - pass));
-    pc::Snapshot snap{bios::kTextMode, nullptr, vga::TextMemory(), faded, 0};
+    pc::Snapshot snap{bios::kTextMode, nullptr, vga::TextMemory(), faded, 0, 0};
     terminal.Retrace(snap);
   }
   close(sink);

@@ -69,8 +69,8 @@ void BM_WindowPresentChangedFrame(benchmark::State& state) {
   static Pictures pics;
   int n = 0;
   for (auto _ : state) {
-    pc::Snapshot snap{bios::kGraphicsMode, pics.frame[n & 1], pics.text, pics.dac,
-                      static_cast<uint32_t>(n)};
+    pc::Snapshot snap{
+        bios::kGraphicsMode, pics.frame[n & 1], pics.text, pics.dac, static_cast<uint32_t>(n), 0};
     window->Present(snap);
     n++;
   }
@@ -85,8 +85,8 @@ void BM_WindowPresentChangedRegisters(benchmark::State& state) {
   int n = 0;
   for (auto _ : state) {
     pics.dac[0] = static_cast<uint8_t>(n & 63);
-    pc::Snapshot snap{bios::kGraphicsMode, pics.frame[0], pics.text, pics.dac,
-                      static_cast<uint32_t>(n)};
+    pc::Snapshot snap{
+        bios::kGraphicsMode, pics.frame[0], pics.text, pics.dac, static_cast<uint32_t>(n), 0};
     window->Present(snap);
     n++;
   }
@@ -98,7 +98,7 @@ void BM_WindowPresentUnchanged(benchmark::State& state) {
   auto window = OpenWindow(state);
   if (!window) return;
   static Pictures pics;
-  pc::Snapshot snap{bios::kGraphicsMode, pics.frame[0], pics.text, pics.dac, 0};
+  pc::Snapshot snap{bios::kGraphicsMode, pics.frame[0], pics.text, pics.dac, 0, 0};
   window->Present(snap);
   for (auto _ : state) window->Present(snap);
 }

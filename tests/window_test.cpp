@@ -207,7 +207,7 @@ struct TestPicture {
     }
   }
 
-  pc::Snapshot Snapshot() const { return {bios::kGraphicsMode, frame, text, dac, 1}; }
+  pc::Snapshot Snapshot() const { return {bios::kGraphicsMode, frame, text, dac, 1, 0}; }
 
   uint32_t Argb(int x, int y) const {
     const uint8_t* c = dac + frame[y * 320 + x] * 3;
