@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (!pc::StartUp(std::move(machineHost),
-                   {options.traceFile, options.dumpTextFile, options.seed})) {
+                   {options.traceFile, options.dumpTextFile, options.seed, options.headless})) {
     pc::PowerOff(1);
     framelog::Close();
     return 1;

@@ -110,9 +110,19 @@ void RunHooks() {
 
 }  // namespace
 
-std::string ResolveName(const std::string& name) {
+namespace {
+
+std::vector<std::string> DataDirs;
+std::vector<std::string> Missing;
+
+bool IsBareName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos;
+}
+
+// The file `name` names, matched without regard to case in its directory;
+// empty when there is none.
+std::string FindCaseless(const std::string& name) {
   if (access(name.c_str(), F_OK) == 0) return name;
-  // DOS names match without regard to case: look in the name's directory.
   std::string dir = ".", base = name;
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) {
@@ -120,8 +130,8 @@ std::string ResolveName(const std::string& name) {
     base = name.substr(slash + 1);
   }
   DIR* d = opendir(dir.c_str());
-  if (!d) return name;
-  std::string found = name;
+  if (!d) return {};
+  std::string found;
   while (dirent* e = readdir(d)) {
     if (strcasecmp(e->d_name, base.c_str()) == 0) {
       found = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + e->d_name;
@@ -132,9 +142,66 @@ std::string ResolveName(const std::string& name) {
   return found;
 }
 
+}  // namespace
+
+std::string ResolveName(const std::string& name) {
+  std::string found = FindCaseless(name);
+  if (!found.empty()) return found;
+  if (IsBareName(name)) {
+    for (const std::string& dir : DataDirs) {
+      found = FindCaseless(dir + "/" + name);
+      if (!found.empty()) return found;
+    }
+  }
+  return name;
+}
+
+void SetDataDirectories(const std::vector<std::string>& directories) {
+  DataDirs = directories;
+}
+
+const std::vector<std::string>& DataDirectories() {
+  return DataDirs;
+}
+
+std::vector<std::string> DataDirectoriesOf(const std::string& programPath,
+                                           const std::string& installedDir) {
+  std::vector<std::string> dirs;
+  auto add = [&dirs](const std::string& dir) {
+    if (dir.empty()) return;
+    for (const std::string& d : dirs) {
+      if (d == dir) return;
+    }
+    dirs.push_back(dir);
+  };
+  size_t slash = programPath.rfind('/');
+  if (slash != std::string::npos) {
+    std::string own = slash == 0 ? "/" : programPath.substr(0, slash);
+    add(own);
+    // bin/quordemo and share/quordemo/ under one prefix.
+    size_t up = own.rfind('/');
+    if (up != std::string::npos) add(own.substr(0, up) + "/share/quordemo");
+  }
+  add(installedDir);
+  return dirs;
+}
+
+const std::vector<std::string>& MissingNames() {
+  return Missing;
+}
+
 int OpenFile(const std::string& name, int& handle) {
-  int code = name.empty() ? kFileNotFound : OpenPath(ResolveName(name), handle);
-  trace::Event("open " + name + " " + (code == 0 ? std::string("ok") : std::to_string(code)));
+  std::string path = ResolveName(name);
+  int code = name.empty() ? kFileNotFound : OpenPath(path, handle);
+  if (code == 0) {
+    // The trace tells where a name was found when that is not the name itself.
+    trace::Event("open " + name + " ok" + (path == name ? "" : " " + path));
+  } else {
+    trace::Event("open " + name + " " + std::to_string(code));
+    bool known = false;
+    for (const std::string& m : Missing) known = known || m == name;
+    if (code == kFileNotFound && IsBareName(name) && !known) Missing.push_back(name);
+  }
   return code;
 }
 
@@ -308,6 +375,8 @@ void ResetForTest() {
   Termination = 0;
   Ending = false;
   ProgramFileForTest.clear();
+  DataDirs.clear();
+  Missing.clear();
 }
 
 }  // namespace dos

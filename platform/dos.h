@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <source_location>
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -34,7 +35,20 @@ int Seek(int handle, uint32_t position);
 int Read(int handle, void* buffer, uint32_t count, uint32_t& got);
 int Close(int handle);
 // Resolves a DOS name to the path that would be opened (tests, the player).
+// A bare name (no directory part) that the current directory does not hold
+// is looked for in the data directories, in their order.
 std::string ResolveName(const std::string& name);
+
+// ---- Where a bare name is found when it is not in the current directory:
+// an installed program keeps its data apart from where it is started.
+void SetDataDirectories(const std::vector<std::string>& directories);
+const std::vector<std::string>& DataDirectories();
+// The directories of a program at `programPath`: its own directory, then
+// ../share/quordemo beside it, then `installedDir`; each once.
+std::vector<std::string> DataDirectoriesOf(const std::string& programPath,
+                                           const std::string& installedDir);
+// Bare names that were asked for and found nowhere, in order, each once.
+const std::vector<std::string>& MissingNames();
 
 // ---- Memory pool: 327,680 bytes, first fit, paragraph (16-byte) granules.
 constexpr uint32_t kPoolSize = 327680;

@@ -1,8 +1,12 @@
 #include "platform/pc.h"
 
+#include <limits.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -16,6 +20,26 @@ namespace pc {
 namespace {
 std::unique_ptr<Host> Current;
 MachineOptions Options;
+
+std::string ProgramPath() {
+  char path[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return std::string(path, static_cast<size_t>(n));
+}
+
+void ReportMissingMusic(int exitCode) {
+  if (!Options.reportMissingMusic || dos::MissingNames().empty() ||
+      (exitCode != 0 && exitCode != 255)) {
+    return;
+  }
+  std::string places = "the current directory";
+  const std::vector<std::string>& dirs = dos::DataDirectories();
+  for (size_t i = 0; i < dirs.size(); i++)
+    places += (i + 1 < dirs.size() ? ", " : " or ") + dirs[i];
+  std::fprintf(stderr, "quordemo: no music: %s is not in %s\n", dos::MissingNames()[0].c_str(),
+               places.c_str());
+}
 }  // namespace
 
 Host& TheHost() {
@@ -34,6 +58,7 @@ bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options) {
     return false;
   }
   if (Options.seed) rnd::SetFixedSeed(*Options.seed);
+  dos::SetDataDirectories(dos::DataDirectoriesOf(ProgramPath(), QUORDEMO_DATA_DIR));
   PowerOnDisplay();
   return true;
 }
@@ -51,7 +76,7 @@ void PowerOnDisplay() {
 }
 
 void PowerOff(int exitCode) {
-  (void)exitCode;
+  ReportMissingMusic(exitCode);
   if (!Options.dumpTextFile.empty()) {
     if (FILE* f = std::fopen(Options.dumpTextFile.c_str(), "wb")) {
       std::fwrite(vga::TextMemory(), 1, vga::kTextBytes, f);

@@ -93,6 +93,74 @@ TEST(DosFiles, NamesMatchWithoutRegardToCase) {
   dos::Close(h);
 }
 
+// A bare name the current directory lacks is looked for in the data
+// directories, first match wins; a name with a directory part is never moved.
+TEST(DosFiles, BareNamesFallBackToTheDataDirectoriesInOrder) {
+  ResetPc();
+  TempDir cwd, first, second;
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.path);
+  first.Write("quordemo.mod", "1");
+  second.Write("Quordemo.mod", "2");
+  second.Write("QUORDEMO.FNT", "F");
+  cwd.Write("QUORDEMO.TXT", "T");
+  second.Write("QUORDEMO.TXT", "t");
+  dos::SetDataDirectories({first.path.string(), second.path.string()});
+  struct Case {
+    std::string name, resolved;
+  };
+  const Case cases[] = {
+      {"Quordemo.mod", (first.path / "quordemo.mod").string()},
+      {"QUORDEMO.FNT", (second.path / "QUORDEMO.FNT").string()},
+      {"QUORDEMO.TXT", "QUORDEMO.TXT"},
+      {"./QUORDEMO.FNT", "./QUORDEMO.FNT"},
+      {"NONE.BIN", "NONE.BIN"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dos::ResolveName(c.name), c.resolved) << c.name;
+  int h;
+  ASSERT_EQ(dos::OpenFile("Quordemo.mod", h), 0);
+  char byte = 0;
+  uint32_t got;
+  dos::Read(h, &byte, 1, got);
+  dos::Close(h);
+  EXPECT_EQ(byte, '1');
+  EXPECT_EQ(dos::OpenFile("./QUORDEMO.FNT", h), dos::kFileNotFound);
+  std::filesystem::current_path(previous);
+}
+
+TEST(DosFiles, NamesFoundNowhereAreRememberedOnce) {
+  ResetPc();
+  TempDir cwd;
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(cwd.path);
+  cwd.Write("HERE.BIN", "H");
+  int h;
+  for (const char* name : {"Quordemo.mod", "HERE.BIN", "Quordemo.mod", "/nodir/X.BIN", "OTHER"}) {
+    if (dos::OpenFile(name, h) == 0) dos::Close(h);
+  }
+  EXPECT_EQ(dos::MissingNames(), (std::vector<std::string>{"Quordemo.mod", "OTHER"}));
+  std::filesystem::current_path(previous);
+}
+
+TEST(DosFiles, DataDirectoriesOfAProgram) {
+  struct Case {
+    std::string program, installed;
+    std::vector<std::string> dirs;
+  };
+  const Case cases[] = {
+      {"/opt/q/bin/quordemo",
+       "/usr/local/share/quordemo",
+       {"/opt/q/bin", "/opt/q/share/quordemo", "/usr/local/share/quordemo"}},
+      // Installed where it was built for: the installed directory once.
+      {"/usr/games/quordemo", "/usr/share/quordemo", {"/usr/games", "/usr/share/quordemo"}},
+      {"/quordemo", "/usr/share/quordemo", {"/", "/share/quordemo", "/usr/share/quordemo"}},
+      {"", "/usr/share/quordemo", {"/usr/share/quordemo"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos::DataDirectoriesOf(c.program, c.installed), c.dirs) << c.program;
+  }
+}
+
 TEST(DosFiles, ProgramFileOpens) {
   ResetPc();
   int h;

@@ -41,9 +41,11 @@ TEST(ShowSequence, ModesBlocksAndEndInTheShowsOrder) {
 
 TEST(ShowSequence, NoModuleMeansNoPlayerCallEvenWithACard) {
   ScratchDir dir;
-  // Y, then "don't know the settings", then any key; no Quordemo.mod here.
+  // Y, then "don't know the settings", then any key; no Quordemo.mod here,
+  // nor beside this copy of the program.
+  std::filesystem::copy_file(PackedProgram(), dir / "quordemo");
   ProgramRun run = RunProgram(
-      PackedProgram(),
+      dir / "quordemo",
       {"--headless", "--keys", "@10:y,@11:n,@12:x,@2200:space,@2700:esc", "--trace", dir / "t"},
       dir.path.string());
   ASSERT_EQ(run.exitCode, 0) << run.err;
