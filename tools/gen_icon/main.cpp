@@ -1,0 +1,84 @@
+// gen_icon PICTURE SIZE OUT.png: the big Q of the title picture, with its
+// sparkle, as a SIZE x SIZE RGB icon. The picture is a 320x200 PCX with its
+// palette in the last 768 bytes, decoded the way the show decodes it.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "host/png_writer.h"
+#include "resources/picture.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+// The square around the Q in the picture's pixels.
+constexpr int kCropX = 5, kCropY = 17, kCropSize = 38;
+
+int Fail(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "gen_icon: %s: %s\n", file.c_str(), why.c_str());
+  return 1;
+}
+
+// How much of source pixel `s` lies under output pixel `o` when `from`
+// pixels are spread over `to`, in units of output pixels.
+double Coverage(int o, int s, int from, int to) {
+  double lo = static_cast<double>(o) * from / to, hi = static_cast<double>(o + 1) * from / to;
+  double a = lo > s ? lo : s, b = hi < s + 1 ? hi : s + 1;
+  return b > a ? (b - a) * to / from : 0.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: gen_icon PICTURE SIZE OUT.png\n");
+    return 2;
+  }
+  const std::string in = argv[1], out = argv[3];
+  char* end = nullptr;
+  long size = std::strtol(argv[2], &end, 10);
+  if (*end != 0 || size < 1 || size > 1024) return Fail(argv[2], "not a size from 1 to 1024");
+
+  std::ifstream f(in, std::ios::binary);
+  if (!f) return Fail(in, std::strerror(errno));
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (file.size() < kPictureHeaderBytes + kPaletteBytes) return Fail(in, "too short for a picture");
+  std::vector<uint8_t> frame(kWidth * kHeight, 0);
+  DecodePicture(file.data() + kPictureHeaderBytes,
+                static_cast<uint32_t>(file.size() - kPictureHeaderBytes - kPaletteBytes),
+                frame.data());
+  const uint8_t* palette = file.data() + file.size() - kPaletteBytes;
+
+  // Box filter: every output pixel is the area-weighted mean of the source
+  // pixels under it, so each size is as sharp as it can be without aliasing.
+  const int n = static_cast<int>(size);
+  std::vector<uint8_t> rgb(static_cast<size_t>(n) * n * 3);
+  for (int oy = 0; oy < n; oy++) {
+    for (int ox = 0; ox < n; ox++) {
+      double sum[3] = {0, 0, 0}, weight = 0;
+      for (int sy = oy * kCropSize / n; sy <= (oy + 1) * kCropSize / n && sy < kCropSize; sy++) {
+        double wy = Coverage(oy, sy, kCropSize, n);
+        if (wy == 0) continue;
+        for (int sx = ox * kCropSize / n; sx <= (ox + 1) * kCropSize / n && sx < kCropSize; sx++) {
+          double w = wy * Coverage(ox, sx, kCropSize, n);
+          if (w == 0) continue;
+          uint8_t index = frame[(kCropY + sy) * kWidth + kCropX + sx];
+          // The colour as the screen shows it: the DAC keeps six bits.
+          for (int c = 0; c < 3; c++) sum[c] += w * host::Dac8(palette[index * 3 + c] >> 2);
+          weight += w;
+        }
+      }
+      for (int c = 0; c < 3; c++) {
+        rgb[(static_cast<size_t>(oy) * n + ox) * 3 + c] =
+            static_cast<uint8_t>(sum[c] / weight + 0.5);
+      }
+    }
+  }
+  if (!host::WriteRgbPng(out, rgb.data(), n, n)) return Fail(out, "cannot be written");
+  return 0;
+}
