@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "host/render/frame_rgb.h"
+
 namespace host {
 
 bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height) {
@@ -29,11 +31,9 @@ bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int hei
 }
 
 bool WriteFramePng(const std::string& path, const uint8_t* frame, const uint8_t* dac) {
-  std::vector<uint8_t> rgb(64000 * 3);
-  for (int i = 0; i < 64000; i++) {
-    for (int c = 0; c < 3; c++) rgb[i * 3 + c] = Dac8(dac[frame[i] * 3 + c]);
-  }
-  return WriteRgbPng(path, rgb.data(), 320, 200);
+  std::vector<uint8_t> rgb(render::kFramePixels * 3);
+  render::FrameToRgb(frame, dac, rgb.data());
+  return WriteRgbPng(path, rgb.data(), render::kFrameWidth, render::kFrameHeight);
 }
 
 }  // namespace host

@@ -6,11 +6,6 @@
 
 namespace host {
 
-// 6-bit DAC component to 8 bits, v*255/63 rounded.
-inline uint8_t Dac8(uint8_t v) {
-  return static_cast<uint8_t>((v * 255 + 31) / 63);
-}
-
 // Writes an 8-bit RGB picture. Answers false when the file cannot be written.
 bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height);
 // The mode 13h frame through the colour registers.

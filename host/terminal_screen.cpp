@@ -5,24 +5,21 @@
 #include <cstring>
 
 #include "host/cp437.h"
-#include "host/png_writer.h"
+#include "host/render/frame_rgb.h"
+#include "host/render/text_render.h"
 
 namespace host {
 namespace {
 
 constexpr int kColumns = 80, kRows = 25;
 
-// The attribute controller's palette registers of mode 03h: text colour c
-// shows DAC entry kTextDac[c] (brown is 20, the bright colours 56..63).
-constexpr uint8_t kTextDac[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
-
 struct Rgb {
   int r, g, b;
 };
 
 Rgb TextColour(const uint8_t* dac, int colour) {
-  const uint8_t* e = dac + kTextDac[colour] * 3;
-  return {Dac8(e[0]), Dac8(e[1]), Dac8(e[2])};
+  const uint8_t* e = dac + render::kTextColourRegister[colour] * 3;
+  return {render::Dac8(e[0]), render::Dac8(e[1]), render::Dac8(e[2])};
 }
 
 int Distance(Rgb a, Rgb b) {
@@ -131,7 +128,7 @@ ColourDepth ColourDepthFromEnvironment() {
 }
 
 uint8_t TextColourDacIndex(int colour) {
-  return kTextDac[colour & 15];
+  return render::kTextColourRegister[colour & 15];
 }
 
 std::string SgrOf(uint8_t attribute, const uint8_t* dac, ColourDepth depth) {

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/render/frame_rgb.h"
 
 extern char** environ;
 
@@ -51,10 +51,8 @@ bool VideoRecorder::Open(const std::string& path) {
 
 void VideoRecorder::Frame(const uint8_t* frame, const uint8_t* dac) {
   if (pipe_ < 0) return;
-  static uint8_t rgb[64000 * 3];
-  for (int i = 0; i < 64000; i++) {
-    for (int c = 0; c < 3; c++) rgb[i * 3 + c] = Dac8(dac[frame[i] * 3 + c]);
-  }
+  static uint8_t rgb[render::kFramePixels * 3];
+  render::FrameToRgb(frame, dac, rgb);
   size_t done = 0;
   while (done < sizeof rgb) {
     ssize_t n = write(pipe_, rgb + done, sizeof rgb - done);

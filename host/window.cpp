@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "host/png_writer.h"
+#include "host/render/frame_rgb.h"
 #include "host/window_keys.h"
 #include "platform/host.h"
 
@@ -242,8 +243,8 @@ class SdlWindow final : public Window {
     surfaceStale_ = true;
     if (!format_) return;
     for (int i = 0; i < 256; i++) {
-      lut_[i] =
-          SDL_MapRGB(format_, Dac8(dac_[i * 3]), Dac8(dac_[i * 3 + 1]), Dac8(dac_[i * 3 + 2]));
+      lut_[i] = SDL_MapRGB(format_, render::Dac8(dac_[i * 3]), render::Dac8(dac_[i * 3 + 1]),
+                           render::Dac8(dac_[i * 3 + 2]));
     }
   }
 

@@ -59,7 +59,8 @@ int RunTool(const std::string& tool, const std::vector<std::string>& args) {
 
 struct Generated {
   const char* tool;
-  const char* file;
+  const char* file;  // from the source root
+  const char* target;
 };
 
 class DataFilesGenerated : public testing::TestWithParam<Generated> {};
@@ -75,20 +76,32 @@ TEST_P(DataFilesGenerated, CommittedFileIsWhatTheToolMakes) {
   std::vector<uint8_t> made = ReadBytes(first);
   ASSERT_FALSE(made.empty());
   EXPECT_EQ(made, ReadBytes(second)) << g.tool << " does not make the same bytes twice";
-  EXPECT_EQ(made, DataFile(g.file))
-      << "data/" << g.file << " is stale: cmake --build <build> --target data";
+  EXPECT_EQ(made, ReadBytes(fs::path(QUOR_SOURCE_DIR) / g.file))
+      << g.file << " is stale: cmake --build <build> --target " << g.target;
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, DataFilesGenerated,
-                         testing::Values(Generated{"gen_font", "QUORDEMO.FNT"},
-                                         Generated{"gen_picture", "QUORDEMO.PCX"},
-                                         Generated{"gen_text", "QUORDEMO.TXT"},
-                                         Generated{"gen_module", "Quordemo.mod"}),
+                         testing::Values(Generated{"gen_font", "data/QUORDEMO.FNT", "data"},
+                                         Generated{"gen_picture", "data/QUORDEMO.PCX", "data"},
+                                         Generated{"gen_text", "data/QUORDEMO.TXT", "data"},
+                                         Generated{"gen_module", "data/Quordemo.mod", "data"},
+                                         Generated{"gen_textfont", "host/render/text_font_data.cpp",
+                                                   "data_textfont"}),
                          [](const testing::TestParamInfo<Generated>& info) {
                            std::string name = info.param.tool;
                            name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
                            return name;
                          });
+
+// A generator whose face is missing fails and leaves no half-made file.
+TEST(DataFilesTextFont, ToolWithoutItsFaceFailsAndWritesNothing) {
+  ScratchDir dir;
+  ASSERT_FALSE(dir.path().empty());
+  const fs::path output = dir.path() / "font.cpp";
+  const std::string missing = (dir.path() / "missing.ttf").string();
+  EXPECT_NE(RunTool("gen_textfont", {output.string(), missing, missing}), 0);
+  EXPECT_FALSE(fs::exists(output));
+}
 
 // ---------------------------------------------------------------------------------------------
 // Font: 62 glyphs of 20x20 for the codes 32..93, column-major.

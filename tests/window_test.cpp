@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/render/frame_rgb.h"
 #include "host/window_keys.h"
 #include "test_pc.h"
 #include "xserver.h"
@@ -211,7 +212,7 @@ struct TestPicture {
 
   uint32_t Argb(int x, int y) const {
     const uint8_t* c = dac + frame[y * 320 + x] * 3;
-    return 0xFF000000u | host::Dac8(c[0]) << 16 | host::Dac8(c[1]) << 8 | host::Dac8(c[2]);
+    return 0xFF000000u | render::Dac8(c[0]) << 16 | render::Dac8(c[1]) << 8 | render::Dac8(c[2]);
   }
 };
 
@@ -550,7 +551,7 @@ TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
   }
   ASSERT_TRUE(ReadPng((dir / "quordemo-0002.png").string(), rgb, w, h));
   pic.frame[0] = 200;
-  EXPECT_EQ(rgb[0], host::Dac8(pic.dac[200 * 3]));
+  EXPECT_EQ(rgb[0], render::Dac8(pic.dac[200 * 3]));
   EXPECT_EQ(keyboard::Waiting(), 0);
   fs::remove_all(dir);
 }
