@@ -1,28 +1,30 @@
 #include "host/render/frame_rgb.h"
 
 namespace render {
+namespace {
 
-void FrameToRgb(const uint8_t* frame, const uint8_t* dac, uint8_t* rgb) {
+// Three bytes a pixel, or four with an opaque alpha.
+template <int kBytes>
+void Convert(const uint8_t* frame, const uint8_t* dac, uint8_t* out) {
   uint8_t palette[kDacBytes];
   for (int i = 0; i < kDacBytes; i++) palette[i] = Dac8(dac[i]);
-  for (int i = 0; i < kFramePixels; i++) {
+  for (int i = 0; i < kFramePixels; i++, out += kBytes) {
     const uint8_t* colour = palette + frame[i] * 3;
-    rgb[i * 3] = colour[0];
-    rgb[i * 3 + 1] = colour[1];
-    rgb[i * 3 + 2] = colour[2];
+    out[0] = colour[0];
+    out[1] = colour[1];
+    out[2] = colour[2];
+    if constexpr (kBytes == 4) out[3] = 255;
   }
 }
 
+}  // namespace
+
+void FrameToRgb(const uint8_t* frame, const uint8_t* dac, uint8_t* rgb) {
+  Convert<3>(frame, dac, rgb);
+}
+
 void FrameToRgba(const uint8_t* frame, const uint8_t* dac, uint8_t* rgba) {
-  uint8_t palette[kDacBytes];
-  for (int i = 0; i < kDacBytes; i++) palette[i] = Dac8(dac[i]);
-  for (int i = 0; i < kFramePixels; i++) {
-    const uint8_t* colour = palette + frame[i] * 3;
-    rgba[i * 4] = colour[0];
-    rgba[i * 4 + 1] = colour[1];
-    rgba[i * 4 + 2] = colour[2];
-    rgba[i * 4 + 3] = 255;
-  }
+  Convert<4>(frame, dac, rgba);
 }
 
 }  // namespace render
