@@ -39,6 +39,9 @@ cases=(
   'resources/picture.cpp|#include <png.h>|libpng in the show'
   'platform/dos.cpp|#include <SDL2/SDL.h>|SDL in the platform'
   'video/screen.cpp|#include <xmp.h>|libxmp outside music/'
+  'host/render/text_render.cpp|#include <png.h>|a library in the renderer'
+  'host/render/frame_rgb.cpp|#include "host/png_writer.h"|a host file in the renderer'
+  'host/render/frame_rgb.cpp|#include "platform/host.h"|the machine in the renderer'
 )
 
 n=0

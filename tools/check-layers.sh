@@ -5,6 +5,8 @@
 #   host/  ->  the seam of platform/ (host.h, screen.h, scan_codes.h)
 #   platform/  ->  nothing above it
 #   app/main.cpp knows all three; nothing includes app/.
+#   host/render/ (the pictures every host shows, a web build too) includes only
+#   itself and the C++ standard library.
 #
 # Library headers belong to one floor each: xmp.h to music/, png.h to host/,
 # SDL and termios to the SDL-or-tty part of host/ (the files CMakeLists.txt
@@ -101,6 +103,14 @@ check_file() {  # file
             fail "$file" "$num" "includes $target: a host sees only the seam ($seam)"
           ;;
       esac
+    fi
+
+    if [[ $file == host/render/* ]]; then
+      if [ $kind = local ] && [[ $target != host/render/* ]]; then
+        fail "$file" "$num" "includes $target: the renderer draws from its arguments alone"
+      elif [ $kind = system ] && [[ $target == *.h ]]; then
+        fail "$file" "$num" "includes $target: the renderer uses no library but C++'s own"
+      fi
     fi
 
     # Library headers, each in its own floor.

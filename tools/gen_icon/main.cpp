@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/png_writer.h"
+#include "host/render/frame_rgb.h"
 #include "resources/picture.h"
 
 namespace {
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
           if (w == 0) continue;
           uint8_t index = frame[(kCropY + sy) * kWidth + kCropX + sx];
           // The colour as the screen shows it: the DAC keeps six bits.
-          for (int c = 0; c < 3; c++) sum[c] += w * host::Dac8(palette[index * 3 + c] >> 2);
+          for (int c = 0; c < 3; c++) sum[c] += w * render::Dac8(palette[index * 3 + c] >> 2);
           weight += w;
         }
       }
