@@ -2,38 +2,97 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "host/keyscript.h"
 
 namespace host {
+
+const char* const kProgramSummary = "Quorlax Promo - Vantor `96, for VGA and a sound card.";
+
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: quordemo [options]\n"
-    "Quorlax Promo - Vantor `96, for VGA and a sound card.\n"
-    "With no options the show runs in this terminal and a window, as it always has.\n"
-    "\n"
-    "  --fullscreen          start the window full screen (Alt+Enter or F11 toggles)\n"
-    "  --scale N             window of 320x240 times N (1..8); default: the largest 4:3\n"
-    "                        up to 1280x960 that fits the desktop\n"
-    "  --headless            no window, no terminal; a virtual retrace clock\n"
-    "  --realtime            with --headless: the real clock instead of the virtual one\n"
-    "  --keys SCRIPT         keys for the headless run: comma-separated KEY, @N:KEY\n"
-    "                        (at retrace N) or +N:KEY (N retraces after the previous\n"
-    "                        item); KEY is a character, comma, enter, esc, space,\n"
-    "                        backspace, tab, ctrl-c, ctrl-break, up, down, left, right,\n"
-    "                        home, end, pgup, pgdn, ins, del or f1..f12\n"
-    "  --seed N              fixed seed for the star field\n"
-    "  --trace FILE          write the run's events\n"
-    "  --frame-log FILE      write one line per retrace with frame and colour checksums\n"
-    "  --record-frames DIR   write a PNG per retrace\n"
-    "  --record-audio FILE   write the sound card's output as WAV\n"
-    "  --record-video FILE   write a video through ffmpeg (when installed)\n"
-    "  --dump-text FILE      write the 4000 bytes of text memory at exit\n"
-    "  --no-sound-device     headless: run as a machine without a sound card\n"
-    "  --help, --version\n";
+std::string Text(HostOptions& o, std::string HostOptions::*field, const std::string& value) {
+  o.*field = value;
+  return {};
+}
+
+std::string Switch(HostOptions& o, bool HostOptions::*field) {
+  o.*field = true;
+  return {};
+}
+
+std::string Scale(HostOptions& o, const std::string& value) {
+  if (value.size() != 1 || value[0] < '1' || value[0] > '8')
+    return "bad value for --scale: " + value;
+  o.scale = value[0] - '0';
+  return {};
+}
+
+std::string Seed(HostOptions& o, const std::string& value) {
+  char* end = nullptr;
+  unsigned long long n = std::strtoull(value.c_str(), &end, 10);
+  if (value.empty() || *end != 0 || value[0] == '-' || n > 0xFFFFFFFFull) {
+    return "bad value for --seed: " + value;
+  }
+  o.seed = static_cast<uint32_t>(n);
+  return {};
+}
+
+std::string Keys(HostOptions& o, const std::string& value) {
+  std::vector<keyscript::Item> items;
+  std::string bad;
+  if (!keyscript::Parse(value, items, bad)) return "bad key in --keys: " + bad;
+  o.keys = value;
+  return {};
+}
+
+// --help and --version act in the parser.
+std::string Nothing(HostOptions&, const std::string&) {
+  return {};
+}
+
+const OptionRow kTable[] = {
+    {"--fullscreen", nullptr, "start the window full screen (Alt+Enter or F11 toggles)",
+     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::fullscreen); }},
+    {"--scale", "N",
+     "window of 320x240 times N (1..8); default: the largest 4:3 up to 1280x960 that fits the "
+     "desktop",
+     Scale},
+    {"--headless", nullptr, "no window, no terminal; a virtual retrace clock",
+     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::headless); }},
+    {"--realtime", nullptr, "with --headless: the real clock instead of the virtual one",
+     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::realtime); }},
+    {"--keys", "SCRIPT",
+     "keys for the headless run: comma-separated KEY, @N:KEY (at retrace N) or +N:KEY (N "
+     "retraces after the previous item); KEY is a character, comma, enter, esc, space, "
+     "backspace, tab, ctrl-c, ctrl-break, up, down, left, right, home, end, pgup, pgdn, ins, del "
+     "or f1..f12",
+     Keys},
+    {"--seed", "N", "fixed seed for the star field", Seed},
+    {"--trace", "FILE", "write the run's events",
+     [](HostOptions& o, const std::string& v) { return Text(o, &HostOptions::traceFile, v); }},
+    {"--frame-log", "FILE", "write one line per retrace with frame and colour checksums",
+     [](HostOptions& o, const std::string& v) { return Text(o, &HostOptions::frameLogFile, v); }},
+    {"--record-frames", "DIR", "write a PNG per retrace",
+     [](HostOptions& o, const std::string& v) {
+       return Text(o, &HostOptions::recordFramesDir, v);
+     }},
+    {"--record-audio", "FILE", "write the sound card's output as WAV",
+     [](HostOptions& o, const std::string& v) {
+       return Text(o, &HostOptions::recordAudioFile, v);
+     }},
+    {"--record-video", "FILE", "write a video through ffmpeg (when installed)",
+     [](HostOptions& o, const std::string& v) {
+       return Text(o, &HostOptions::recordVideoFile, v);
+     }},
+    {"--dump-text", "FILE", "write the 4000 bytes of text memory at exit",
+     [](HostOptions& o, const std::string& v) { return Text(o, &HostOptions::dumpTextFile, v); }},
+    {"--no-sound-device", nullptr, "headless: run as a machine without a sound card",
+     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::noSoundDevice); }},
+    {"--help", nullptr, "print this help and end", Nothing},
+    {"--version", nullptr, "print the version and end", Nothing},
+};
 
 bool Fail(const std::string& what, int& exitCode) {
   std::fprintf(stderr, "quordemo: %s (try --help)\n", what.c_str());
@@ -41,36 +100,58 @@ bool Fail(const std::string& what, int& exitCode) {
   return false;
 }
 
+const OptionRow* Find(const std::string& name) {
+  for (const OptionRow& row : kTable) {
+    if (name == row.name) return &row;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
+std::span<const OptionRow> OptionTable() {
+  return kTable;
+}
+
+std::string UsageText() {
+  constexpr size_t kIndent = 24, kWidth = 80;
+  std::string out = std::string("Usage: quordemo [options]\n") + kProgramSummary +
+                    "\nWith no options the show runs in this terminal and a window, as it always "
+                    "has.\n\n";
+  for (const OptionRow& row : kTable) {
+    std::string line = std::string("  ") + row.name;
+    if (row.argument) line += std::string(" ") + row.argument;
+    // The words of the help, filled into the column beside the names.
+    std::string help = row.help;
+    size_t at = 0;
+    bool first = true;
+    while (at < help.size()) {
+      if (!first || line.size() + 1 >= kIndent) {
+        out += line + "\n";
+        line.clear();
+      }
+      line.resize(kIndent, ' ');
+      size_t end = at;
+      while (end < help.size()) {
+        size_t next = help.find(' ', end + 1);
+        if (next == std::string::npos) next = help.size();
+        if (kIndent + (next - at) > kWidth && end > at) break;
+        end = next;
+      }
+      line += help.substr(at, end - at);
+      at = end + (end < help.size() ? 1 : 0);
+      first = false;
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
 bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
-  struct Valued {
-    const char* name;
-    std::string* target;
-  };
-  std::string seed, scale;
-  const Valued valued[] = {{"--keys", &o.keys},
-                           {"--seed", &seed},
-                           {"--scale", &scale},
-                           {"--trace", &o.traceFile},
-                           {"--frame-log", &o.frameLogFile},
-                           {"--record-frames", &o.recordFramesDir},
-                           {"--record-audio", &o.recordAudioFile},
-                           {"--record-video", &o.recordVideoFile},
-                           {"--dump-text", &o.dumpTextFile}};
-  struct Flag {
-    const char* name;
-    bool* target;
-  };
-  const Flag flags[] = {{"--headless", &o.headless},
-                        {"--realtime", &o.realtime},
-                        {"--fullscreen", &o.fullscreen},
-                        {"--no-sound-device", &o.noSoundDevice}};
-  bool seedGiven = false;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(UsageText().c_str(), stdout);
       exitCode = 0;
       return false;
     }
@@ -79,14 +160,6 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
       exitCode = 0;
       return false;
     }
-    bool known = false;
-    for (const Flag& f : flags) {
-      if (arg == f.name) {
-        *f.target = true;
-        known = true;
-      }
-    }
-    if (known) continue;
     std::string name = arg, value;
     bool inlineValue = false;
     if (size_t eq = arg.find('='); eq != std::string::npos && arg.rfind("--", 0) == 0) {
@@ -94,35 +167,15 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
       value = arg.substr(eq + 1);
       inlineValue = true;
     }
-    for (const Valued& v : valued) {
-      if (name != v.name) continue;
-      known = true;
-      if (!inlineValue) {
-        if (i + 1 >= argc) return Fail("option " + name + " needs a value", exitCode);
-        value = argv[++i];
-      }
-      *v.target = value;
-      if (v.target == &seed) seedGiven = true;
-      if (v.target == &scale) {
-        if (value.size() != 1 || value[0] < '1' || value[0] > '8') {
-          return Fail("bad value for --scale: " + value, exitCode);
-        }
-        o.scale = value[0] - '0';
-      }
+    const OptionRow* row = Find(name);
+    if (!row || (!row->argument && inlineValue)) return Fail("unknown option " + arg, exitCode);
+    if (row->argument && !inlineValue) {
+      if (i + 1 >= argc) return Fail("option " + name + " needs a value", exitCode);
+      value = argv[++i];
     }
-    if (!known) return Fail("unknown option " + arg, exitCode);
+    std::string wrong = row->apply(o, value);
+    if (!wrong.empty()) return Fail(wrong, exitCode);
   }
-  if (seedGiven) {
-    char* end = nullptr;
-    unsigned long long n = std::strtoull(seed.c_str(), &end, 10);
-    if (seed.empty() || *end != 0 || seed[0] == '-' || n > 0xFFFFFFFFull) {
-      return Fail("bad value for --seed: " + seed, exitCode);
-    }
-    o.seed = static_cast<uint32_t>(n);
-  }
-  std::vector<keyscript::Item> items;
-  std::string bad;
-  if (!keyscript::Parse(o.keys, items, bad)) return Fail("bad key in --keys: " + bad, exitCode);
   if (o.realtime && !o.headless) return Fail("--realtime goes with --headless", exitCode);
   return true;
 }

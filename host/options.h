@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace host {
@@ -23,6 +24,22 @@ struct HostOptions {
   std::string recordVideoFile;
   std::string dumpTextFile;
 };
+
+// One row per option: the parser, --help, the manual page and the shell
+// completion are all made from this table.
+struct OptionRow {
+  const char* name;      // "--scale"
+  const char* argument;  // the value's name ("N", "FILE", "DIR", ...); null for a switch
+  const char* help;      // what it does, in sentences, unwrapped
+  // Takes the value (empty for a switch) into `options`; answers what is
+  // wrong with it, or an empty text.
+  std::string (*apply)(HostOptions& options, const std::string& value);
+};
+std::span<const OptionRow> OptionTable();
+// The program in one line, as --help and the manual page name it.
+extern const char* const kProgramSummary;
+// The --help text: the table wrapped for 80 columns.
+std::string UsageText();
 
 // Parses argv. On --help/--version prints and sets exitCode 0; on a bad option
 // prints one line naming it to stderr and sets exitCode 2. Answers true when

@@ -13,7 +13,7 @@ packages=(
   # fetching and building Debian's own libxmp source (fuzzing, web)
   dpkg-dev xz-utils
   # packaging checks
-  lintian appstream desktop-file-utils file fakeroot
+  lintian appstream desktop-file-utils file fakeroot groff-base
   # the web build and its browser tests
   emscripten chromium chromium-driver
 )

@@ -1,0 +1,105 @@
+// The host's options: what each accepted form sets, what is refused, and the
+// --help text made from the option table.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/options.h"
+#include "run_program.h"
+
+namespace {
+
+struct Parsed {
+  bool run;
+  int exitCode;
+  host::HostOptions options;
+};
+
+Parsed Parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "quordemo");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  Parsed p{};
+  p.exitCode = -1;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  p.run = host::ParseOptions(static_cast<int>(argv.size()), argv.data(), p.options, p.exitCode);
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  return p;
+}
+
+TEST(HostOptions, AcceptedFormsSetTheirFields) {
+  Parsed p = Parse({"--headless", "--scale", "3", "--seed=4294967295", "--keys", "y,@5:esc",
+                    "--trace=t", "--record-frames", "frames", "--no-sound-device", "--realtime"});
+  ASSERT_TRUE(p.run);
+  EXPECT_TRUE(p.options.headless);
+  EXPECT_TRUE(p.options.realtime);
+  EXPECT_TRUE(p.options.noSoundDevice);
+  EXPECT_FALSE(p.options.fullscreen);
+  EXPECT_EQ(p.options.scale, 3);
+  EXPECT_EQ(p.options.seed, 4294967295u);
+  EXPECT_EQ(p.options.keys, "y,@5:esc");
+  EXPECT_EQ(p.options.traceFile, "t");
+  EXPECT_EQ(p.options.recordFramesDir, "frames");
+  // A value may begin with dashes when it is given apart.
+  EXPECT_EQ(Parse({"--dump-text", "--x"}).options.dumpTextFile, "--x");
+}
+
+TEST(HostOptions, RefusedFormsEndWithCode2) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--scale", "0"},         {"--scale", "9"}, {"--scale=12"},   {"--seed", "-1"},
+      {"--seed", "4294967296"}, {"--seed="},      {"--keys", "@x"}, {"--trace"},
+      {"--headless=yes"},       {"--frobnicate"}, {"-x"},           {"--realtime"},
+  };
+  for (const auto& c : cases) {
+    Parsed p = Parse(c);
+    EXPECT_FALSE(p.run) << c[0];
+    EXPECT_EQ(p.exitCode, 2) << c[0];
+  }
+}
+
+TEST(HostOptions, HelpAndVersionEndAtOnceWithCode0) {
+  for (const char* arg : {"--help", "-h", "--version"}) {
+    Parsed p = Parse({arg, "--frobnicate"});
+    EXPECT_FALSE(p.run) << arg;
+    EXPECT_EQ(p.exitCode, 0) << arg;
+  }
+}
+
+// Every row's help is in the --help text, its words in order, in the column
+// beside the names, and no line is wider than 80 columns.
+TEST(HostOptions, HelpCarriesEveryRowWithinEightyColumns) {
+  std::istringstream in(host::UsageText());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    lines.push_back(line);
+  }
+  for (const host::OptionRow& row : host::OptionTable()) {
+    std::string head = std::string("  ") + row.name + (row.argument ? std::string(" ") : "") +
+                       (row.argument ? row.argument : "");
+    size_t i = 0;
+    while (i < lines.size() && lines[i] != head && lines[i].rfind(head + " ", 0) != 0) i++;
+    ASSERT_LT(i, lines.size()) << head;
+    std::string text = lines[i].substr(head.size());
+    while (i + 1 < lines.size() && lines[i + 1].rfind(std::string(24, ' '), 0) == 0) {
+      text += " " + lines[++i].substr(24);
+    }
+    std::istringstream words(text);
+    std::string joined, w;
+    while (words >> w) joined += (joined.empty() ? "" : " ") + w;
+    EXPECT_EQ(joined, row.help) << head;
+  }
+}
+
+TEST(HostOptions, VersionIsTheProjectVersion) {
+  ScratchDir dir;
+  ProgramRun run = RunProgram(PackedProgram(), {"--version"}, dir.path.string());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, std::string("quordemo ") + QUOR_PROJECT_VERSION + "\n");
+}
+
+}  // namespace
