@@ -4,6 +4,7 @@
 // libxmp load the forms it refuses as they stand.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +28,10 @@ constexpr uint32_t kModPatternsAt = 1084;
 // The same places in a 15-instrument module, which has no signature.
 constexpr uint32_t kOldModSongLengthAt = 470;
 constexpr uint32_t kOldModPatternsAt = 600;
+
+// The largest file taken for a module. No MOD comes near it: 128 patterns of
+// 8 channels and 31 samples of the largest size make 4.2 MB.
+constexpr size_t kModuleSizeLimit = 8u << 20;
 
 // Channels a signature names, 0 when it is none of the known ones.
 int16_t SignatureChannels(const uint8_t* signature);

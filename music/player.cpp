@@ -4,11 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
-#include "music/mod_format.h"
+#include "music/module_load.h"
 #include "platform/dos.h"
 #include "platform/sound.h"
 #include "platform/trace.h"
@@ -122,30 +120,6 @@ void ReleasePlayer() {
   Active = false;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// libxmp copies what it needs; the bytes may go once it has loaded them.
-bool LoadIntoContext(const std::vector<uint8_t>& bytes) {
-  return xmp_load_module_from_memory(Context, bytes.data(), static_cast<long>(bytes.size())) == 0;
-}
-
-// libxmp 4.5 refuses 15-instrument modules of the plain kind and "OCTA",
-// and its tracker guess decides whether the restart byte counts ("M!K!",
-// "4CHN" and "CD81" lose it). The module is handed over in a form it loads,
-// and the restart position is put back before the song is scanned again.
-bool LoadLayout(const ModuleLayout& layout, const std::vector<uint8_t>& file) {
-  auto size = static_cast<uint32_t>(file.size());
-  if (layout.instruments == 15) return LoadIntoContext(WidenOldModule(file.data(), size));
-  if (LoadIntoContext(file)) return true;
-  return !layout.startrekker8 &&
-         LoadIntoContext(WithPlainSignature(file.data(), size, layout.channels));
-}
-
 }  // namespace
 
 void InitPlayer(uint16_t cardKind, uint16_t basePort, uint8_t irq, uint8_t dmaOrMidiIrq) {
@@ -176,19 +150,10 @@ uint16_t LoadModule(const std::string& fileName) {
   if (!Active) return 0;
   ReleaseModule();
   std::vector<uint8_t> file;
-  if (!ReadWholeFile(dos::ResolveName(fileName), file)) return 0;
-  ModuleLayout layout = ReadModuleLayout(file.data(), static_cast<uint32_t>(file.size()));
-  if (!layout.valid || !LoadLayout(layout, file)) return 0;
-  xmp_module_info info;
-  xmp_get_module_info(Context, &info);
-  if (info.mod->rst != layout.restart) {
-    info.mod->rst = layout.restart;
-    // The scan marks where the song ends and starts over, which the
-    // repeat-0 stop relies on.
-    xmp_scan_module(Context);
-  }
-  Loaded = true;
-  return static_cast<uint16_t>(info.mod->chn);
+  if (!ReadModuleFile(dos::ResolveName(fileName), file)) return 0;
+  int channels = LoadModuleBytes(Context, file);
+  Loaded = channels > 0;
+  return static_cast<uint16_t>(channels);
 }
 
 void SetMasterVolume(uint8_t volume) {

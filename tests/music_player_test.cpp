@@ -474,6 +474,19 @@ TEST_F(MusicPlayer, UnreadableOrUnplayableFileAnswersZeroAndStaysSilent) {
   EXPECT_EQ(LoadModule(dir / "MISSING.MOD"), 0);
 }
 
+TEST_F(MusicPlayer, FileLargerThanAnyModuleIsRefusedWithoutReadingItWhole) {
+  InitPlayer(GravisUltraSound, 0, 0, 0);
+  Bytes atLimit = BuildModule({});
+  atLimit.resize(kModuleSizeLimit, 0);  // trailing bytes are no harm
+  EXPECT_EQ(LoadModule(dir.Write("BIG.MOD", atLimit)), 4);
+  atLimit.push_back(0);
+  EXPECT_EQ(LoadModule(dir.Write("BIG.MOD", atLimit)), 0);
+  // An endless file: refused once the limit is passed.
+  EXPECT_EQ(LoadModule("/dev/zero"), 0);
+  StartPlaying(1);
+  EXPECT_FALSE(PlayerPlaying());
+}
+
 TEST_F(MusicPlayer, FailedLoadReleasesTheModuleBefore) {
   ASSERT_EQ(Load({}), 4);
   EXPECT_EQ(LoadModule(dir.Write("BAD.MOD", Bytes(10, 0))), 0);
