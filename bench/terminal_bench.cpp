@@ -57,7 +57,7 @@ void BM_TerminalFadePass(benchmark::State& state) {
   terminal.Resize(80, 25);
   uint8_t dac[768];
   bios::DefaultPalette(bios::kTextMode, dac);
-  pc::TextView view{vga::TextMemory(), dac, endScreen ? 23 : console::WhereY() - 1, 0, 0, 0};
+  pc::TextView view{vga::TextMemory(), dac, endScreen ? 23 : console::WhereY() - 1, 0, 0};
   terminal.Show(view);
   uint8_t faded[768];
   int pass = 0;

@@ -6,6 +6,7 @@
 #include "effects/trig_table.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "platform/vga.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
@@ -72,7 +73,7 @@ void PlotStars() {
   int16_t h = BandHalfHeight;
   for (int16_t n = 0; n < kStars; n++) {
     ScreenPoint p = ProjectedStars[n];
-    if (p.sx <= 0 || p.sx >= 320 || p.sy <= 99 - h || p.sy >= h + 100) continue;
+    if (p.sx <= 0 || p.sx >= vga::kWidth || p.sy <= 99 - h || p.sy >= h + 100) continue;
     int16_t z = BaseStars[n].z;
     uint8_t colour = z > 300 ? 168 : (z > 100 ? 167 : 166);
     PutPixel(p.sx, p.sy, colour, VirtualScreen);

@@ -11,7 +11,7 @@
 namespace host {
 namespace {
 
-constexpr int kColumns = 80, kRows = 25;
+constexpr int kColumns = pc::kTextColumns, kRows = pc::kTextRows;
 
 struct Rgb {
   int r, g, b;
@@ -149,10 +149,7 @@ void TextScreen::Resize(int columns, int rows) {
 
 void TextScreen::ResetRows() {
   for (Row& row : page_) {
-    for (int c = 0; c < kColumns; c++) {
-      row.cells[c * 2] = ' ';
-      row.cells[c * 2 + 1] = 0x07;
-    }
+    pc::BlankCells(row.cells, kColumns);
     row.printed = 0;
     row.lines = 1;
   }
@@ -282,10 +279,7 @@ void TextScreen::ScrollBy(uint32_t count) {
   origin_ = LineOf(k);
   for (int r = 0; r + k < kRows; r++) page_[r] = page_[r + k];
   Row blank = page_[0];
-  for (int c = 0; c < kColumns; c++) {
-    blank.cells[c * 2] = ' ';
-    blank.cells[c * 2 + 1] = 0x07;
-  }
+  pc::BlankCells(blank.cells, kColumns);
   blank.printed = 0;
   blank.lines = 1;
   for (int r = kRows - k; r < kRows; r++) page_[r] = blank;

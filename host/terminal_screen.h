@@ -52,9 +52,9 @@ class TextScreen {
 
  private:
   struct Row {
-    uint8_t cells[160];  // as shown on the terminal (character, attribute)
-    int printed;         // cells 0..printed-1 are on the terminal
-    int lines;           // terminal lines the row takes
+    uint8_t cells[pc::kTextColumns * 2];  // as shown on the terminal (character, attribute)
+    int printed;                          // cells 0..printed-1 are on the terminal
+    int lines;                            // terminal lines the row takes
   };
 
   // Rows the page has scrolled off that the terminal still shows: a fade

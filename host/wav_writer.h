@@ -15,7 +15,6 @@ class WavWriter {
   void Write(const uint8_t* data, size_t bytes);
   // Writes the final sizes into the header.
   void Close();
-  bool IsOpen() const { return file_ != nullptr; }
 
  private:
   FILE* file_ = nullptr;

@@ -13,6 +13,14 @@
 #include "platform/host.h"
 
 namespace host {
+namespace {
+
+constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
+constexpr int kFrameBytes = pc::kFrameBytes, kDacBytes = pc::kDacBytes;
+// The 200 lines fill a 4:3 screen: shown, the picture is 320 x 240.
+constexpr int kShownHeight = kWidth * 3 / 4;
+
+}  // namespace
 
 PictureRect FitPicture(int width, int height) {
   PictureRect r{};
@@ -36,15 +44,12 @@ void DefaultWindowSize(int usableW, int usableH, int& width, int& height) {
   if (usableW * 3 / 4 < h) h = usableW * 3 / 4;
   if (h > 960) h = 960;
   h -= h % 3;
-  if (h < 240) h = 240;
+  if (h < kShownHeight) h = kShownHeight;
   height = h;
   width = h / 3 * 4;
 }
 
 namespace {
-
-constexpr int kWidth = 320, kHeight = 200;
-constexpr int kFrameBytes = kWidth * kHeight, kDacBytes = 768;
 
 // True when the renderer draws through OpenGL rasterised on the CPU (Mesa's
 // llvmpipe, as under Xvfb or in a virtual machine): scaling a full window
@@ -183,8 +188,8 @@ class SdlWindow final : public Window {
     int w = 1280, h = 960;
     SDL_Rect usable;
     if (scale_ > 0) {
-      w = 320 * scale_;
-      h = 240 * scale_;
+      w = kWidth * scale_;
+      h = kShownHeight * scale_;
     } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
       DefaultWindowSize(usable.w, usable.h, w, h);
     }

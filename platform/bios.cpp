@@ -44,8 +44,8 @@ void HueRamp(const uint8_t v[5], uint8_t* out) {
 
 }  // namespace
 
-void DefaultPalette(int mode, uint8_t dac[768]) {
-  std::memset(dac, 0, 768);
+void DefaultPalette(int mode, uint8_t dac[pc::kDacBytes]) {
+  std::memset(dac, 0, pc::kDacBytes);
   if (mode == kGraphicsMode) {
     for (int i = 0; i < 16; i++) std::memcpy(&dac[i * 3], kCga[i], 3);
     for (int i = 0; i < 16; i++)
@@ -70,18 +70,13 @@ void DefaultPalette(int mode, uint8_t dac[768]) {
 
 void SetVideoMode(int mode) {
   Mode = mode;
-  uint8_t dac[768];
+  uint8_t dac[pc::kDacBytes];
   DefaultPalette(mode, dac);
   vga::LoadDac(dac);
   if (mode == kGraphicsMode) {
-    std::memset(vga::FrameMemory(), 0, 65536);
+    std::memset(vga::FrameMemory(), 0, vga::kFrameWindowBytes);
   } else {
-    // Blanks in light grey on black.
-    uint8_t* text = vga::TextMemory();
-    for (int i = 0; i < 16384; i++) {
-      text[i * 2] = ' ';
-      text[i * 2 + 1] = 0x07;
-    }
+    vga::BlankText();
     console::ModeReset();
   }
   trace::Event(mode == kGraphicsMode ? "mode 13" : "mode 03");

@@ -4,16 +4,18 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace bios {
 
-constexpr int kGraphicsMode = 0x13;
-constexpr int kTextMode = 0x03;
+constexpr int kGraphicsMode = pc::kGraphicsMode;
+constexpr int kTextMode = pc::kTextMode;
 
 void SetVideoMode(int mode);
 int VideoMode();
 
-// The standard default colour registers of a mode (768 bytes, 6-bit values).
-void DefaultPalette(int mode, uint8_t dac[768]);
+// The standard default colour registers of a mode (6-bit values).
+void DefaultPalette(int mode, uint8_t dac[pc::kDacBytes]);
 
 // Back to the power-on mode (tests).
 void ResetForTest();

@@ -9,12 +9,11 @@
 namespace console {
 namespace {
 
-constexpr int kColumns = 80, kRows = 25;
+constexpr int kColumns = pc::kTextColumns, kRows = pc::kTextRows;
 constexpr int kLineMax = 126;  // a text line of 128 bytes less CR LF
 
 int Row = 0, Col = 0;
-uint8_t Attr = 0x07;
-uint32_t ScrollCount = 0, ModeSetCount = 0;
+uint32_t ScrollCount = 0;
 
 uint8_t* Cell(int row, int col) {
   return vga::TextMemory() + (row * kColumns + col) * 2;
@@ -23,10 +22,7 @@ uint8_t* Cell(int row, int col) {
 void ScrollUp() {
   uint8_t* text = vga::TextMemory();
   for (int i = 0; i < (kRows - 1) * kColumns * 2; i++) text[i] = text[i + kColumns * 2];
-  for (int c = 0; c < kColumns; c++) {
-    Cell(kRows - 1, c)[0] = ' ';
-    Cell(kRows - 1, c)[1] = Attr;
-  }
+  pc::BlankCells(Cell(kRows - 1, 0), kColumns);
   ScrollCount++;
 }
 
@@ -56,7 +52,7 @@ void Put(char ch) {
   }
   uint8_t* cell = Cell(Row, Col);
   cell[0] = static_cast<uint8_t>(ch);
-  cell[1] = Attr;
+  cell[1] = pc::kBlankAttribute;
   if (++Col == kColumns) {
     Col = 0;
     LineFeed();
@@ -142,35 +138,24 @@ int WhereX() {
 int WhereY() {
   return Row + 1;
 }
-uint8_t TextAttr() {
-  return Attr;
-}
-void SetTextAttr(uint8_t attr) {
-  Attr = attr;
-}
 
 void TextMemoryChanged() {
   if (bios::VideoMode() != bios::kTextMode) return;
-  pc::TextView view{vga::TextMemory(), vga::DacRegisters(), Row, Col, ScrollCount, ModeSetCount};
+  pc::TextView view{vga::TextMemory(), vga::DacRegisters(), Row, Col, ScrollCount};
   pc::TheHost().TextChanged(view);
 }
 
 void ModeReset() {
   Row = Col = 0;
-  ModeSetCount++;
 }
 
 uint32_t Scrolls() {
   return ScrollCount;
 }
-uint32_t ModeSets() {
-  return ModeSetCount;
-}
 
 void ResetForTest() {
   Row = Col = 0;
-  Attr = 0x07;
-  ScrollCount = ModeSetCount = 0;
+  ScrollCount = 0;
 }
 
 }  // namespace console

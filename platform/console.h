@@ -8,7 +8,7 @@
 
 namespace console {
 
-// Writes text at the cursor in the current attribute (CR, LF, BS and BEL act
+// Writes text at the cursor in light grey on black (CR, LF, BS and BEL act
 // as on the PC's teletype). Checks Ctrl-Break first.
 void Write(const std::string& text);
 void WriteChar(char c);
@@ -25,16 +25,12 @@ void GotoXY(int column, int row);
 int WhereX();
 int WhereY();
 
-uint8_t TextAttr();
-void SetTextAttr(uint8_t attr);
-
 // The text page changed behind the console (a mode set, the end screen):
 // tell the host.
 void TextMemoryChanged();
 // A text mode set: blank page, cursor home.
 void ModeReset();
 uint32_t Scrolls();
-uint32_t ModeSets();
 
 void ResetForTest();
 

@@ -42,7 +42,6 @@ struct TextView {
   int cursorRow;         // 0..24
   int cursorCol;         // 0..79
   uint32_t scrolls;      // lines scrolled off the top since the mode set (only grows)
-  uint32_t modeSets;     // text mode sets so far (a new one clears the page)
 };
 
 // The sound card's output format; the host pulls PCM through the callback on

@@ -65,14 +65,10 @@ bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options) {
 
 void PowerOnDisplay() {
   // The console starts at the top left of a blank text page.
-  uint8_t dac[768];
+  uint8_t dac[vga::kDacBytes];
   bios::DefaultPalette(bios::kTextMode, dac);
   vga::LoadDac(dac);
-  uint8_t* text = vga::TextMemory();
-  for (int i = 0; i < 16384; i++) {
-    text[i * 2] = ' ';
-    text[i * 2 + 1] = 0x07;
-  }
+  vga::BlankText();
 }
 
 void PowerOff(int exitCode) {

@@ -16,9 +16,6 @@ void Close() {
   Opened = false;
 }
 
-bool IsOpen() {
-  return Opened;
-}
 void Lock() {
   if (Opened) pc::TheHost().LockSound();
 }

@@ -9,7 +9,6 @@ namespace sound {
 // Answers false when there is no device (the card is "not found").
 bool Open(const pc::SoundFormat& format, pc::SoundPull pull, void* user);
 void Close();
-bool IsOpen();
 // Held while the program changes what the interrupt reads.
 void Lock();
 void Unlock();

@@ -9,10 +9,6 @@ namespace {
 FILE* File = nullptr;
 }
 
-bool Enabled() {
-  return File != nullptr;
-}
-
 void Event(const std::string& text) {
   if (!File) return;
   std::fprintf(File, "%u %s\n", retrace::Count(), text.c_str());

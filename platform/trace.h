@@ -5,7 +5,6 @@
 
 namespace trace {
 
-bool Enabled();
 void Event(const std::string& text);
 // Answers false (errno set) when the file cannot be made.
 bool Open(const std::string& file);

@@ -7,14 +7,14 @@
 namespace vga {
 namespace {
 
-uint8_t Frame[65536];
-uint8_t Text[32768];
+uint8_t Frame[kFrameWindowBytes];
+uint8_t Text[kTextWindowBytes];
 
 // The DAC: 256 registers of three 6-bit components. A write goes through a
 // latch and the register changes when blue arrives; the index then advances.
 // A read latches the register at the read index; after blue it advances and
 // latches the next one.
-uint8_t Dac[768];
+uint8_t Dac[kDacBytes];
 uint8_t WriteIndex = 0, ReadIndex = 0;
 int WriteStep = 0, ReadStep = 0;
 uint8_t WriteLatch[3];
@@ -32,8 +32,12 @@ const uint8_t* DacRegisters() {
   return Dac;
 }
 
-void LoadDac(const uint8_t dac[768]) {
-  for (int i = 0; i < 768; i++) Dac[i] = dac[i] & 63;
+void LoadDac(const uint8_t dac[kDacBytes]) {
+  for (int i = 0; i < kDacBytes; i++) Dac[i] = dac[i] & 63;
+}
+
+void BlankText() {
+  pc::BlankCells(Text, kTextWindowBytes / 2);
 }
 
 void OutPortB(uint16_t port, uint8_t value) {

@@ -5,12 +5,18 @@
 
 #include <cstdint>
 
+#include "platform/screen.h"
+
 namespace vga {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 200;
-constexpr int kFrameBytes = 64000;
-constexpr int kTextBytes = 4000;
+constexpr int kWidth = pc::kScreenWidth;
+constexpr int kHeight = pc::kScreenHeight;
+constexpr int kFrameBytes = pc::kFrameBytes;
+constexpr int kTextBytes = pc::kTextPageBytes;
+constexpr int kDacBytes = pc::kDacBytes;
+// The windows the CPU sees: 64 KiB at A000, 32 KiB (eight text pages) at B800.
+constexpr int kFrameWindowBytes = 65536;
+constexpr int kTextWindowBytes = 32768;
 constexpr uint16_t kVideoSegment = 0xA000;
 constexpr uint16_t kTextSegment = 0xB800;
 
@@ -32,9 +38,11 @@ uint8_t InPortB(uint16_t port);
 // viewer sees. Read-only for hosts and logs.
 const uint8_t* DacRegisters();
 // Loads all registers at once (the BIOS mode set).
-void LoadDac(const uint8_t dac[768]);
+void LoadDac(const uint8_t dac[kDacBytes]);
+// Blanks the whole text window (the text mode set, power-on).
+void BlankText();
 
-// Resets the card (tests, mode sets).
+// Zeroes the card's memory and registers (tests).
 void ResetForTest();
 
 }  // namespace vga

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 
+#include "platform/vga.h"
+
 // Bytes of one 80x25 text page (two bytes per cell) and of one of its rows.
-constexpr uint16_t kCrunchedPageBytes = 4000;
-constexpr uint16_t kCrunchedRowBytes = 160;
+constexpr uint16_t kCrunchedPageBytes = vga::kTextBytes;
+constexpr uint16_t kCrunchedRowBytes = pc::kTextColumns * 2;
 
 // Stream codes.
 constexpr uint8_t kCrunchedBackground = 16;  // 16..23: background 0..7

@@ -4,11 +4,12 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/vga.h"
 #include "resources/resource_table.h"
 #include "video/palette.h"
 
 namespace {
-constexpr uint32_t kFramePixels = 64000;
+constexpr uint32_t kFramePixels = vga::kFrameBytes;
 }  // namespace
 
 void DecodePicture(const uint8_t* data, uint32_t length, uint8_t* frame) {

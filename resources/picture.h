@@ -6,7 +6,7 @@
 #include "video/screen.h"
 
 constexpr uint32_t kPictureHeaderBytes = 128;
-constexpr uint32_t kPaletteBytes = 768;
+constexpr uint32_t kPaletteBytes = vga::kDacBytes;  // 256 colours of three bytes
 // The encoded pixels are fetched with one read into a block of this size.
 constexpr uint32_t kPictureBlockBytes = 65535;
 

@@ -399,7 +399,7 @@ TEST(TerminalScreen, TinyScreenBytes) {
   const uint8_t cells[] = {'A', 0x1F, 0xC9, 0x0B, 'x', 0x8C};
   std::memcpy(text, cells, sizeof cells);
   host::TextScreen screen(ColourDepth::kTrueColour, 80, 25);
-  pc::TextView view{text, vga::DacRegisters(), 1, 0, 0, 0};
+  pc::TextView view{text, vga::DacRegisters(), 1, 0, 0};
   std::string out;
   screen.Show(view, out);
   EXPECT_EQ(out,

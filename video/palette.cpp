@@ -3,7 +3,7 @@
 #include "platform/vga.h"
 #include "video/screen.h"
 
-uint8_t SavedPalette[768];
+uint8_t SavedPalette[vga::kDacBytes];
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   vga::OutPortB(vga::kDacWriteIndex, index);

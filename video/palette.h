@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-extern uint8_t SavedPalette[768];
+#include "platform/vga.h"
+
+extern uint8_t SavedPalette[vga::kDacBytes];
 
 void SetDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);
 void GetDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);

@@ -7,12 +7,12 @@
 #include "platform/retrace.h"
 #include "platform/vga.h"
 
-uint16_t RowOffsets[200];
+uint16_t RowOffsets[vga::kHeight];
 void* VirtualScreenBlock = nullptr;
 ScreenBuffer VirtualScreen = 0;
 
 void BuildRowOffsets() {
-  for (int16_t y = 0; y <= 199; y++) RowOffsets[y] = static_cast<uint16_t>(y * 320);
+  for (int16_t y = 0; y < vga::kHeight; y++) RowOffsets[y] = static_cast<uint16_t>(y * vga::kWidth);
 }
 
 void SetGraphicsMode() {
@@ -23,12 +23,12 @@ void SetTextMode() {
 }
 
 void AllocVirtualScreen() {
-  VirtualScreenBlock = dos::GetMem(64000);
+  VirtualScreenBlock = dos::GetMem(vga::kFrameBytes);
   VirtualScreen = dos::SegmentOf(VirtualScreenBlock);
 }
 
 void FreeVirtualScreen() {
-  dos::FreeMem(VirtualScreenBlock, 64000);
+  dos::FreeMem(VirtualScreenBlock, vga::kFrameBytes);
 }
 
 uint8_t* FrameBytes(ScreenBuffer target) {
@@ -38,11 +38,11 @@ uint8_t* FrameBytes(ScreenBuffer target) {
 void ClearBuffer(ScreenBuffer target, uint8_t colour) {
   // The colour doubled into a word and stored 32000 times: every byte is
   // the colour, which one block fill gives at once.
-  std::memset(FrameBytes(target), colour, 64000);
+  std::memset(FrameBytes(target), colour, vga::kFrameBytes);
 }
 
 void CopyBuffer(ScreenBuffer source, ScreenBuffer destination) {
-  std::memmove(FrameBytes(destination), FrameBytes(source), 64000);
+  std::memmove(FrameBytes(destination), FrameBytes(source), vga::kFrameBytes);
 }
 
 void PutPixel(int16_t x, int16_t y, uint8_t colour, ScreenBuffer target) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/vga.h"
+
 // A designator of one 64000-byte frame: the segment at which it starts.
 using ScreenBuffer = uint16_t;
 constexpr ScreenBuffer VgaFrame = 0xA000;
 
-extern uint16_t RowOffsets[200];
+extern uint16_t RowOffsets[vga::kHeight];
 // The off-screen frame: the block as the pool handed it out, and its designator.
 extern void* VirtualScreenBlock;
 extern ScreenBuffer VirtualScreen;
