@@ -34,21 +34,10 @@ void DecodePicture(const uint8_t* data, uint32_t length, uint8_t* frame) {
 bool LoadPicture(int16_t index, ScreenBuffer target, bool loadPalette) {
   if (!ResourceInTable(index)) return false;
 
-  int handle;
+  ResourcePlace place = OpenResource(index);
+  int handle = place.handle;
+  uint32_t start = place.start, end = place.end;
   int code;
-  uint32_t start, end;
-  if (ResourceTable.packed) {
-    code = dos::OpenSelf(handle);
-    if (code != 0) dos::RunError(code);
-    start = ResourceTable.offsets[index - 1];
-    end = ResourceTable.offsets[index];
-  } else {
-    code = dos::OpenFile(ResourceTable.names[index], handle);
-    if (code != 0) dos::RunError(code);
-    code = dos::FileSize(handle, end);
-    if (code != 0) dos::RunError(code);
-    start = 0;
-  }
 
   if (loadPalette) {
     // The palette is the resource's last 768 bytes. A resource shorter than

@@ -60,35 +60,41 @@ bool ResourceInTable(int16_t index) {
   return index >= 1 && index <= ResourceTable.count && index <= kMaxResources;
 }
 
-bool LoadResource(int16_t index, uint8_t* destination, uint32_t capacity) {
-  if (!ResourceInTable(index)) return false;
-
-  int handle;
+ResourcePlace OpenResource(int16_t index) {
+  ResourcePlace place{};
   int code;
-  uint32_t size;
   if (ResourceTable.packed) {
-    code = dos::OpenSelf(handle);
+    code = dos::OpenSelf(place.handle);
     if (code != 0) dos::RunError(code);
     uint32_t fileSize;
-    code = dos::FileSize(handle, fileSize);
+    code = dos::FileSize(place.handle, fileSize);
     if (code != 0) dos::RunError(code);
-    uint32_t start = ResourceTable.offsets[index - 1];
-    uint32_t end = ResourceTable.offsets[index];
+    place.start = ResourceTable.offsets[index - 1];
+    place.end = ResourceTable.offsets[index];
     // A damaged directory: an entry whose end lies before its start has a
     // 32-bit size that reaches past the end of any program file, and an
     // entry that ends beyond the file cannot be read whole. Both stop with
     // code 100, the short read that reading the whole entry would give,
     // before a byte is stored, whatever the destination's capacity.
-    if (end < start || end > fileSize) dos::RunError(dos::kDiskReadError);
-    size = end - start;
-    code = dos::Seek(handle, start);
-    if (code != 0) dos::RunError(code);
+    if (place.end < place.start || place.end > fileSize) dos::RunError(dos::kDiskReadError);
   } else {
-    code = dos::OpenFile(ResourceTable.names[index], handle);
+    code = dos::OpenFile(ResourceTable.names[index], place.handle);
     if (code != 0) dos::RunError(code);
-    code = dos::FileSize(handle, size);
+    code = dos::FileSize(place.handle, place.end);
     if (code != 0) dos::RunError(code);
+    place.start = 0;
   }
+  return place;
+}
+
+bool LoadResource(int16_t index, uint8_t* destination, uint32_t capacity) {
+  if (!ResourceInTable(index)) return false;
+
+  ResourcePlace place = OpenResource(index);
+  int handle = place.handle;
+  uint32_t size = place.end - place.start;
+  int code = dos::Seek(handle, place.start);
+  if (code != 0) dos::RunError(code);
 
   // Never more than the destination holds: a larger resource gives its first
   // bytes and the rest is not read (the 1836-byte text into the 1834-byte

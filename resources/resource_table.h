@@ -32,6 +32,18 @@ extern ResourceTableRecord ResourceTable;
 // Resets count and names and looks for the container at the end of the
 // program file; stops the program on a failing file operation.
 void ProbeContainer();
+// Where a resource lies: an open DOS handle of the file that holds it (the
+// program file when packed, the loose file otherwise) and its bytes
+// [start, end) in that file.
+struct ResourcePlace {
+  int handle;
+  uint32_t start, end;
+};
+// Opens the file of resource `index`, which the table must hold. An entry of
+// the container that ends before it starts or beyond the file stops with
+// code 100, as the short read of the whole entry would; a failing file
+// operation stops the program. The caller closes the handle.
+ResourcePlace OpenResource(int16_t index);
 // Reads resource `index` whole into `destination`, at most `capacity` bytes of
 // it. False only for an index the table does not hold; a failing file
 // operation stops the program.

@@ -245,6 +245,28 @@ TEST(Picture, ContainerAndLooseFileGiveTheSameFrameAndColours) {
   EXPECT_EQ(dacs[0][0], 63);
 }
 
+TEST(Picture, DamagedContainerEntryStopsWithCode100BeforeAnythingChanges) {
+  // The same test of the directory as any other resource's load: an entry
+  // that ends beyond the program file or before it starts.
+  struct Case {
+    const char* what;
+    uint32_t start, end;  // replacing the entry's offsets
+  } cases[] = {{"ends beyond the file", 504, 1u << 20}, {"runs backwards", 504, 400}};
+  for (const Case& c : cases) {
+    for (bool loadPalette : {true, false}) {
+      PictureFixture fx;
+      fx.Provide(PcxFile(Encode(BandPicture(), false), RampPalette()), true);
+      ResourceTable.offsets[1] = c.start;
+      ResourceTable.offsets[2] = c.end;
+      ClearBuffer(VirtualScreen, 0x55);
+      Bytes dac = Dac();
+      EXPECT_EQ(ExitCodeOf([&] { LoadPicture(2, VirtualScreen, loadPalette); }), 100) << c.what;
+      EXPECT_EQ(fx.Frame(), Bytes(kPixels, 0x55)) << c.what;
+      EXPECT_EQ(Dac(), dac) << c.what;
+    }
+  }
+}
+
 TEST(Picture, ShortPictureLeavesTheRestOfTheFrameDespiteStaleBlockBytes) {
   // A whole picture is loaded first, so the pool's temporary block, taken
   // again at the same place, still holds its encoded pixels; a short picture
