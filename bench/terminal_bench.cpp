@@ -30,7 +30,8 @@ namespace {
 void MakePage(bool endScreen) {
   host::HostOptions o;
   o.headless = true;
-  o.keys = "y,y,3,$,2,2,0,enter,5,7,x";
+  std::string bad;
+  keyscript::Parse("y,y,3,$,2,2,0,enter,5,7,x", o.keys, bad);
   pc::InstallHost(host::CreateHeadlessHost(o));
   dos::ResetForTest();
   vga::ResetForTest();

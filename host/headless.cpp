@@ -23,9 +23,7 @@ constexpr uint32_t kIdleRetraces = 2103;
 
 class HeadlessHost final : public pc::Host {
  public:
-  explicit HeadlessHost(const host::HostOptions& o) : options_(o), recorder_(o) {
-    std::string error;
-    keyscript::Parse(o.keys, items_, error);
+  explicit HeadlessHost(const HostOptions& o) : options_(o), items_(o.keys), recorder_(o) {
     start_ = MonotonicUs();
   }
 
@@ -151,7 +149,7 @@ class HeadlessHost final : public pc::Host {
     }
   }
 
-  host::HostOptions options_;
+  HostOptions options_;
   int64_t now_ = 0;
   uint32_t retrace_ = 0;  // the last retrace begun
   int64_t start_ = 0;

@@ -40,10 +40,8 @@ std::string Seed(HostOptions& o, const std::string& value) {
 }
 
 std::string Keys(HostOptions& o, const std::string& value) {
-  std::vector<keyscript::Item> items;
   std::string bad;
-  if (!keyscript::Parse(value, items, bad)) return "bad key in --keys: " + bad;
-  o.keys = value;
+  if (!keyscript::Parse(value, o.keys, bad)) return "bad key in --keys: " + bad;
   return {};
 }
 

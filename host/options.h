@@ -6,6 +6,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "host/keyscript.h"
 
 namespace host {
 
@@ -14,9 +17,9 @@ struct HostOptions {
   bool realtime = false;       // with headless: the real clock
   bool noSoundDevice = false;  // headless: no recorder device either
   bool fullscreen = false;
-  int scale = 0;                 // window size 320x240 times this; 0: fit the desktop
-  std::string keys;              // key script (headless)
-  std::optional<uint32_t> seed;  // fixed seed of the random generator
+  int scale = 0;                      // window size 320x240 times this; 0: fit the desktop
+  std::vector<keyscript::Item> keys;  // the key script (headless), parsed
+  std::optional<uint32_t> seed;       // fixed seed of the random generator
   std::string traceFile;
   std::string frameLogFile;
   std::string recordFramesDir;

@@ -41,7 +41,15 @@ TEST(HostOptions, AcceptedFormsSetTheirFields) {
   EXPECT_FALSE(p.options.fullscreen);
   EXPECT_EQ(p.options.scale, 3);
   EXPECT_EQ(p.options.seed, 4294967295u);
-  EXPECT_EQ(p.options.keys, "y,@5:esc");
+  // The script arrives parsed: Y when the program waits, Esc (27, scan code
+  // 1) at retrace 5.
+  ASSERT_EQ(p.options.keys.size(), 2u);
+  EXPECT_EQ(p.options.keys[0].when, keyscript::When::kOnWait);
+  EXPECT_EQ(p.options.keys[0].ascii, 'y');
+  EXPECT_EQ(p.options.keys[1].when, keyscript::When::kAtRetrace);
+  EXPECT_EQ(p.options.keys[1].n, 5u);
+  EXPECT_EQ(p.options.keys[1].ascii, 27);
+  EXPECT_EQ(p.options.keys[1].scan, 1);
   EXPECT_EQ(p.options.traceFile, "t");
   EXPECT_EQ(p.options.recordFramesDir, "frames");
   // A value may begin with dashes when it is given apart.

@@ -249,7 +249,8 @@ struct Mirror {
     ResetPc(keys);
     host::HostOptions o;
     o.headless = true;
-    o.keys = keys;
+    std::string bad;
+    keyscript::Parse(keys, o.keys, bad);
     auto h = std::make_unique<MirrorHost>(host::CreateHeadlessHost(o), screen, emu);
     host = h.get();
     pc::InstallHost(std::move(h));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "host/headless.h"
+#include "host/keyscript.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -16,7 +17,8 @@
 inline void ResetPc(const std::string& keys = "", bool noSound = false) {
   host::HostOptions o;
   o.headless = true;
-  o.keys = keys;
+  std::string bad;
+  keyscript::Parse(keys, o.keys, bad);
   o.noSoundDevice = noSound;
   pc::InstallHost(host::CreateHeadlessHost(o));
   dos::ResetForTest();
