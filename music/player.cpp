@@ -1,4 +1,5 @@
 #include "music/player.h"
+#include "music/player_state.h"
 
 #include <xmp.h>
 

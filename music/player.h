@@ -20,10 +20,3 @@ void StartPlaying(uint16_t repeat);
 void StopPlaying();
 void ShutdownPlayer();
 
-// What the tests and the benchmarks read of the player; the show never asks.
-bool PlayerActive();
-bool PlayerPlaying();
-// The song position of the frame mixed last.
-int16_t PlayerPosition();
-// libxmp's player volume (0..200, 100 normal) in effect; -1 when not playing.
-int PlayerMixVolume();

@@ -16,6 +16,7 @@
 #include "host/sdl_audio.h"
 #include "music/mod_format.h"
 #include "music/player.h"
+#include "music/player_state.h"
 #include "platform/trace.h"
 #include "test_pc.h"
 
