@@ -20,8 +20,8 @@
 
 namespace {
 
-// The ScrollText block and its size are declared with the loading screen,
-// which reads it.
+// The trig table's block, taken here and filled by the loading screen (the
+// font, the picture and the scroll text have their sizes with their readers).
 constexpr uint32_t kTrigTableBytes = kTrigEntries * sizeof(TrigEntry);
 
 void LoadPhase() {

@@ -118,7 +118,7 @@ void StarFrame() {
   AdvanceSwing();
   if (keyboard::KeyPressed()) {
     LastKey = keyboard::ReadKey();
-    if (LastKey == 27) StarsClosing = true;
+    if (LastKey == keyboard::kEscCode) StarsClosing = true;
   }
 }
 

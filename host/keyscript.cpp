@@ -16,11 +16,11 @@ struct Named {
 
 constexpr Named kNames[] = {
     {"enter", 13, keyboard::scan::kEnter, false},
-    {"esc", 27, keyboard::scan::kEsc, false},
+    {"esc", keyboard::kEscCode, keyboard::scan::kEsc, false},
     {"space", ' ', keyboard::scan::kSpace, false},
     {"backspace", 8, keyboard::scan::kBackspace, false},
     {"tab", 9, keyboard::scan::kTab, false},
-    {"comma", ',', 0x33, false},
+    {"comma", ',', keyboard::scan::kComma, false},
     {"ctrl-c", 0, 0, true},
     {"ctrl-break", 0, 0, true},
     {"up", 0, keyboard::scan::kUp, false},

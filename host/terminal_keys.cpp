@@ -63,7 +63,7 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count, int64_t nowUs,
 void KeyDecoder::Flush(int64_t nowUs, std::vector<KeyEvent>& out) {
   if (state_ == State::kGround || nowUs < since_ + kEscapeWaitUs) return;
   if (state_ == State::kEscape) {
-    out.push_back({27, s::kEsc, false});
+    out.push_back({keyboard::kEscCode, s::kEsc, false});
   } else if (state_ == State::kCsi && params_.empty()) {
     out.push_back(Extended(keyboard::ScanCodeOf('[')));  // Alt+[
   } else if (state_ == State::kSs3) {
@@ -80,7 +80,7 @@ void KeyDecoder::Ground(uint8_t b, std::vector<KeyEvent>& out) {
     out.push_back({8, s::kBackspace, false});
   } else if (b == 10 || b == 13) {
     out.push_back({13, s::kEnter, false});
-  } else if (b == 27) {
+  } else if (b == keyboard::kEscCode) {
     state_ = State::kEscape;
   } else if (b < 127) {
     out.push_back({b, keyboard::ScanCodeOf(b), false});
@@ -134,14 +134,14 @@ void KeyDecoder::Byte(uint8_t b, std::vector<KeyEvent>& out) {
         params_.clear();
       } else if (b == 'O') {
         state_ = State::kSs3;
-      } else if (b == 27) {
-        out.push_back({27, s::kEsc, false});
+      } else if (b == keyboard::kEscCode) {
+        out.push_back({keyboard::kEscCode, s::kEsc, false});
       } else if (b >= 0x20 && b < 0x7F) {
         // Alt+key: the PC gives 0 and the key's scan code.
         state_ = State::kGround;
         if ((scan = keyboard::ScanCodeOf(b)) != 0) out.push_back(Extended(scan));
       } else {
-        out.push_back({27, s::kEsc, false});
+        out.push_back({keyboard::kEscCode, s::kEsc, false});
         restart();
       }
       return;

@@ -112,7 +112,7 @@ WindowKey WindowKeyMapper::KeyDown(SDL_Keycode sym, SDL_Scancode code, uint16_t 
   if (ctrl && !anyAlt && sym == SDLK_c) return {WindowKey::kBreak};
 
   if (enter) return Store(ctrl ? 10 : 13, scan::kEnter);
-  if (sym == SDLK_ESCAPE) return Store(27, scan::kEsc);
+  if (sym == SDLK_ESCAPE) return Store(keyboard::kEscCode, scan::kEsc);
   if (sym == SDLK_BACKSPACE) return Store(ctrl ? 127 : 8, scan::kBackspace);
   if (sym == SDLK_TAB) return shift ? Extended(scan::kTab) : Store(9, scan::kTab);
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {

@@ -1,5 +1,4 @@
 #include "music/player.h"
-#include "music/player_state.h"
 
 #include <xmp.h>
 
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "music/module_load.h"
+#include "music/player_state.h"
 #include "platform/dos.h"
 #include "platform/sound.h"
 #include "platform/trace.h"

@@ -19,4 +19,3 @@ void SetMasterVolume(uint8_t volume);
 void StartPlaying(uint16_t repeat);
 void StopPlaying();
 void ShutdownPlayer();
-

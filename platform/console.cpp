@@ -106,7 +106,7 @@ std::string ReadLn() {
         line.pop_back();
         Output("\b \b");
       }
-    } else if (k == 27) {
+    } else if (k == keyboard::kEscCode) {
       while (!line.empty()) {
         line.pop_back();
         Output("\b \b");

@@ -18,7 +18,7 @@ uint8_t ScanCodeOf(uint8_t ascii) {
   if (ascii == 8) return scan::kBackspace;
   if (ascii == 9) return scan::kTab;
   if (ascii == ' ') return scan::kSpace;
-  if (ascii == 27) return scan::kEsc;
+  if (ascii == kEscCode) return scan::kEsc;
   for (int r = 0; r < 4; r++) {
     for (int i = 0; kRows[r][i]; i++) {
       if (kRows[r][i] == ascii || kShifted[r][i] == ascii)
