@@ -24,6 +24,7 @@ namespace {
 
 // ---- Files.
 constexpr int kMaxHandles = 15;  // DOS FILES= default less the five standard handles
+constexpr int kFirstHandle = 5;  // 0..4 are the standard handles (stdin .. stdprn)
 std::array<int, kMaxHandles> Handles = [] {
   std::array<int, kMaxHandles> h{};
   h.fill(-1);
@@ -54,7 +55,7 @@ int TakeHandle(int fd, int& handle) {
   for (int i = 0; i < kMaxHandles; i++) {
     if (Handles[i] < 0) {
       Handles[i] = fd;
-      handle = i + 5;
+      handle = i + kFirstHandle;
       return 0;
     }
   }
@@ -63,7 +64,7 @@ int TakeHandle(int fd, int& handle) {
 }
 
 int FdOf(int handle) {
-  int i = handle - 5;
+  int i = handle - kFirstHandle;
   if (i < 0 || i >= kMaxHandles) return -1;
   return Handles[i];
 }
@@ -254,7 +255,7 @@ int Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
 }
 
 int Close(int handle) {
-  int i = handle - 5;
+  int i = handle - kFirstHandle;
   if (i < 0 || i >= kMaxHandles || Handles[i] < 0) return kInvalidHandle;
   int fd = Handles[i];
   Handles[i] = -1;
@@ -288,7 +289,7 @@ void FreeMem(void* block, uint32_t size) {
   }
   // Giving back a block that was never taken is the run-time library's
   // "invalid pointer operation".
-  RunError(204);
+  RunError(kInvalidPointer);
 }
 
 uint32_t MaxAvail() {
@@ -344,6 +345,10 @@ void RunError(int code, std::source_location where) {
     console::WriteRaw("\r\n");
   }
   Halt(code);
+}
+
+void StopOnError(int code, std::source_location where) {
+  if (code != 0) RunError(code, where);
 }
 
 void Halt(int code) {

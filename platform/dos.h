@@ -10,15 +10,17 @@
 
 namespace dos {
 
-// DOS error codes the show meets.
+// The codes the show meets. The file services answer DOS error codes (2..6);
+// the run-time library adds its own for what DOS does not report (100 up).
 constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kTooManyFiles = 4;
 constexpr int kAccessDenied = 5;
 constexpr int kInvalidHandle = 6;
-constexpr int kDiskReadError = 100;
-constexpr int kInvalidNumericFormat = 106;
-constexpr int kHeapOverflow = 203;
+constexpr int kDiskReadError = 100;         // a read that came up short
+constexpr int kInvalidNumericFormat = 106;  // a number that does not parse
+constexpr int kHeapOverflow = 203;          // no free block large enough
+constexpr int kInvalidPointer = 204;        // a block given back that was never taken
 
 // ---- Files. Each call answers 0 or a DOS error code.
 // Opens for reading. The name is DOS-style: when no file of exactly that name
@@ -72,6 +74,9 @@ void AddExitHook(ExitHook hook);
 // The run-time error report: "Runtime error N at SSSS:OOOO." on the console,
 // then the exit hooks, exit code N. The place is derived from the call site.
 [[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+// The test after an operation that answers 0 or an error code: a failure
+// stops with the run-time error report at the caller's place.
+void StopOnError(int code, std::source_location where = std::source_location::current());
 // Ends the program with an exit code after the exit hooks.
 [[noreturn]] void Halt(int code);
 // The place printed for a call site (SSSS:OOOO).

@@ -37,18 +37,15 @@ bool LoadPicture(int16_t index, ScreenBuffer target, bool loadPalette) {
   ResourcePlace place = OpenResource(index);
   int handle = place.handle;
   uint32_t start = place.start, end = place.end;
-  int code;
 
   if (loadPalette) {
     // The palette is the resource's last 768 bytes. A resource shorter than
     // that wraps the position past the end of the file, and the read comes
     // up short: code 100.
-    code = dos::Seek(handle, end - kPaletteBytes);
-    if (code != 0) dos::RunError(code);
+    dos::StopOnError(dos::Seek(handle, end - kPaletteBytes));
     uint8_t palette[kPaletteBytes];
     uint32_t got;
-    code = dos::Read(handle, palette, kPaletteBytes, got);
-    if (code != 0) dos::RunError(code);
+    dos::StopOnError(dos::Read(handle, palette, kPaletteBytes, got));
     if (got < kPaletteBytes) dos::RunError(dos::kDiskReadError);
     // 8-bit components to the DAC's 6 bits, the low two bits dropped; written
     // at once, without a retrace wait.
@@ -58,21 +55,18 @@ bool LoadPicture(int16_t index, ScreenBuffer target, bool loadPalette) {
     }
   }
 
-  code = dos::Seek(handle, start + kPictureHeaderBytes);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Seek(handle, start + kPictureHeaderBytes));
   auto* block = static_cast<uint8_t*>(dos::GetMem(kPictureBlockBytes));
   // One read of up to 65535 bytes; fewer, where the file ends sooner, are
   // accepted. In the container the read goes on into what follows the entry,
   // which a well-formed picture never reaches.
   uint32_t got;
-  code = dos::Read(handle, block, kPictureBlockBytes, got);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Read(handle, block, kPictureBlockBytes, got));
   // Only the bytes read are decoded: the block may still hold an earlier
   // user's bytes beyond them.
   DecodePicture(block, got, FrameBytes(target));
   dos::FreeMem(block, kPictureBlockBytes);
 
-  code = dos::Close(handle);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Close(handle));
   return true;
 }

@@ -16,28 +16,22 @@ void ProbeContainer() {
   for (auto& name : ResourceTable.names) name.clear();
 
   int handle;
-  int code = dos::OpenSelf(handle);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::OpenSelf(handle));
   uint32_t size;
-  code = dos::FileSize(handle, size);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::FileSize(handle, size));
   // A file shorter than the signature wraps the position past its end, and
   // the read below comes up short: code 100, as DOS would give.
-  code = dos::Seek(handle, size - kSignatureBytes);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Seek(handle, size - kSignatureBytes));
   uint8_t tail[kSignatureBytes];
   uint32_t got;
-  code = dos::Read(handle, tail, kSignatureBytes, got);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Read(handle, tail, kSignatureBytes, got));
   if (got < kSignatureBytes) dos::RunError(dos::kDiskReadError);
 
   if (tail[0] == kSignatureLength &&
       std::memcmp(tail + 1, kContainerSignature, kSignatureLength) == 0) {
-    code = dos::Seek(handle, size - kContainerTailBytes);
-    if (code != 0) dos::RunError(code);
+    dos::StopOnError(dos::Seek(handle, size - kContainerTailBytes));
     uint8_t directory[kDirectoryBytes];
-    code = dos::Read(handle, directory, kDirectoryBytes, got);
-    if (code != 0) dos::RunError(code);
+    dos::StopOnError(dos::Read(handle, directory, kDirectoryBytes, got));
     if (got < kDirectoryBytes) dos::RunError(dos::kDiskReadError);
     for (int i = 0; i <= kMaxResources; i++) {
       const uint8_t* p = directory + 4 * i;
@@ -50,8 +44,7 @@ void ProbeContainer() {
     ResourceTable.packed = false;
   }
 
-  code = dos::Close(handle);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Close(handle));
 }
 
 bool ResourceInTable(int16_t index) {
@@ -62,13 +55,10 @@ bool ResourceInTable(int16_t index) {
 
 ResourcePlace OpenResource(int16_t index) {
   ResourcePlace place{};
-  int code;
   if (ResourceTable.packed) {
-    code = dos::OpenSelf(place.handle);
-    if (code != 0) dos::RunError(code);
+    dos::StopOnError(dos::OpenSelf(place.handle));
     uint32_t fileSize;
-    code = dos::FileSize(place.handle, fileSize);
-    if (code != 0) dos::RunError(code);
+    dos::StopOnError(dos::FileSize(place.handle, fileSize));
     place.start = ResourceTable.offsets[index - 1];
     place.end = ResourceTable.offsets[index];
     // A damaged directory: an entry whose end lies before its start has a
@@ -78,10 +68,8 @@ ResourcePlace OpenResource(int16_t index) {
     // before a byte is stored, whatever the destination's capacity.
     if (place.end < place.start || place.end > fileSize) dos::RunError(dos::kDiskReadError);
   } else {
-    code = dos::OpenFile(ResourceTable.names[index], place.handle);
-    if (code != 0) dos::RunError(code);
-    code = dos::FileSize(place.handle, place.end);
-    if (code != 0) dos::RunError(code);
+    dos::StopOnError(dos::OpenFile(ResourceTable.names[index], place.handle));
+    dos::StopOnError(dos::FileSize(place.handle, place.end));
     place.start = 0;
   }
   return place;
@@ -93,20 +81,17 @@ bool LoadResource(int16_t index, uint8_t* destination, uint32_t capacity) {
   ResourcePlace place = OpenResource(index);
   int handle = place.handle;
   uint32_t size = place.end - place.start;
-  int code = dos::Seek(handle, place.start);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Seek(handle, place.start));
 
   // Never more than the destination holds: a larger resource gives its first
   // bytes and the rest is not read (the 1836-byte text into the 1834-byte
   // ScrollText leaves out its closing CR LF).
   uint32_t wanted = std::min(size, capacity);
   uint32_t got;
-  code = dos::Read(handle, destination, wanted, got);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Read(handle, destination, wanted, got));
   if (got < wanted) dos::RunError(dos::kDiskReadError);
 
-  code = dos::Close(handle);
-  if (code != 0) dos::RunError(code);
+  dos::StopOnError(dos::Close(handle));
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "test_pc.h"
@@ -243,6 +244,29 @@ TEST(DosExit, RunErrorPrintsTheLineAndExitsWithTheCode) {
   EXPECT_EQ(text[23], ':');
   EXPECT_EQ(text[28], '.');
   EXPECT_EQ(text[29], ' ');
+}
+
+// The report a call that stops prints on the first row of the page.
+template <typename F>
+std::string StopReport(F stop, int code) {
+  ResetPc();
+  EXPECT_EQ(ExitCodeOf(stop), code);
+  std::string text;
+  for (int i = 0; i < 80; i++) text += static_cast<char>(vga::TextMemory()[i * 2]);
+  return text.substr(0, text.find('.') + 1);
+}
+
+TEST(DosExit, StopOnErrorPassesZeroAndStopsAtTheCallersPlace) {
+  ResetPc();
+  EXPECT_EQ(ExitCodeOf([] { dos::StopOnError(0); }), -1);
+  // The same line gives the same place as RunError there; another line
+  // another place, so the report names the caller, not the helper.
+  std::function<void()> helper = [] { dos::StopOnError(5); }, direct = [] { dos::RunError(5); };
+  std::function<void()> elsewhere = [] { dos::StopOnError(5); };
+  std::string report = StopReport(helper, 5);
+  EXPECT_EQ(report.rfind("Runtime error 5 at ", 0), 0u) << report;
+  EXPECT_EQ(report, StopReport(direct, 5));
+  EXPECT_NE(report, StopReport(elsewhere, 5));
 }
 
 TEST(DosExit, PlaceIsDeterministicPerCallSite) {
