@@ -36,7 +36,10 @@ int main(int argc, char** argv) {
   } catch (const dos::ProgramEnd& end) {
     code = end.code;
   }
-  pc::PowerOff(code);
-  framelog::Close();
+  code = pc::PowerOff(code);
+  if (!framelog::Close()) {
+    std::fprintf(stderr, "quordemo: %s: %s\n", options.frameLogFile.c_str(), std::strerror(errno));
+    if (code == 0) code = 1;
+  }
   return code;
 }

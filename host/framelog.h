@@ -9,7 +9,8 @@ namespace framelog {
 
 // Answers false (errno set) when the file cannot be made.
 bool Open(const std::string& file);
-void Close();
+// Answers false (errno set) when what was written did not all reach the file.
+bool Close();
 // One line for a retrace as it begins; nothing while no log is open.
 void Retrace(const pc::Snapshot& snap);
 

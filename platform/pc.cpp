@@ -71,16 +71,25 @@ void PowerOnDisplay() {
   vga::BlankText();
 }
 
-void PowerOff(int exitCode) {
+int PowerOff(int exitCode) {
   ReportMissingMusic(exitCode);
+  bool whole = true;
   if (!Options.dumpTextFile.empty()) {
-    if (FILE* f = std::fopen(Options.dumpTextFile.c_str(), "wb")) {
-      std::fwrite(vga::TextMemory(), 1, vga::kTextBytes, f);
-      std::fclose(f);
+    FILE* f = std::fopen(Options.dumpTextFile.c_str(), "wb");
+    bool written = f && std::fwrite(vga::TextMemory(), 1, vga::kTextBytes, f) == vga::kTextBytes;
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) {
+      std::fprintf(stderr, "quordemo: %s: %s\n", Options.dumpTextFile.c_str(),
+                   std::strerror(errno));
+      whole = false;
     }
   }
   if (Current) Current->Shutdown();
-  trace::Close();
+  if (!trace::Close()) {
+    std::fprintf(stderr, "quordemo: %s: %s\n", Options.traceFile.c_str(), std::strerror(errno));
+    whole = false;
+  }
+  return !whole && exitCode == 0 ? 1 : exitCode;
 }
 
 }  // namespace pc

@@ -28,7 +28,9 @@ bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options);
 // The machine as it is at power-on: text mode 3 with its default colours
 // and a blank page.
 void PowerOnDisplay();
-// The end of main: writes the requested dumps, restores the host.
-void PowerOff(int exitCode);
+// The end of main: writes the requested dumps, restores the host, closes the
+// trace. Answers the program's exit code: `exitCode`, or 1 after one line on
+// stderr when an asked-for record could not be written whole.
+int PowerOff(int exitCode);
 
 }  // namespace pc

@@ -8,6 +8,7 @@ namespace trace {
 void Event(const std::string& text);
 // Answers false (errno set) when the file cannot be made.
 bool Open(const std::string& file);
-void Close();
+// Answers false (errno set) when what was written did not all reach the file.
+bool Close();
 
 }  // namespace trace

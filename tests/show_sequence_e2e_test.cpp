@@ -141,4 +141,27 @@ TEST(ShowSequence, AnOutputThatCannotBeMadeIsOneLineAndExit1BeforeTheShow) {
   }
 }
 
+TEST(ShowSequence, ARecordNotWrittenWholeIsOneLineAndExit1AfterTheShow) {
+  // The show runs to its end; what could not be kept is named with the
+  // reason, and the run does not pass for a good one.
+  ScratchDir dir;
+  struct Case {
+    const char* option;
+    std::string file, reason;
+  } cases[] = {
+      {"--dump-text", dir / "no-such-dir/page", "No such file or directory"},
+      {"--dump-text", "/dev/full", "No space left on device"},
+      {"--trace", "/dev/full", "No space left on device"},
+      {"--frame-log", "/dev/full", "No space left on device"},
+  };
+  for (const Case& c : cases) {
+    ProgramRun run =
+        RunProgram(PackedProgram(),
+                   {"--headless", "--keys", "@10:n,@20:x,@2200:space,@2700:esc", c.option, c.file},
+                   dir.path.string());
+    EXPECT_EQ(run.exitCode, 1) << c.option << " " << c.file;
+    EXPECT_EQ(run.err, "quordemo: " + c.file + ": " + c.reason + "\n") << c.option;
+  }
+}
+
 }  // namespace
