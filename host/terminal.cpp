@@ -22,7 +22,26 @@ termios SavedModes, RawModes;
 volatile sig_atomic_t ModesChanged = 0;
 volatile sig_atomic_t Active = 0;
 volatile sig_atomic_t SizeChanged = 0;
-constexpr char kRestoreBytes[] = "\033[0m\033[?25h";
+// Output to a file or a pipe is a record: nothing to restore there.
+volatile sig_atomic_t OutIsTty = 0;
+// A terminal narrower than the page, whose autowrap the drawing turns off.
+volatile sig_atomic_t Narrow = 0;
+// Colours were sent (not with NO_COLOR).
+volatile sig_atomic_t Coloured = 0;
+constexpr char kPlainColours[] = "\033[0m";
+constexpr char kCursorOn[] = "\033[?25h";
+constexpr char kAutowrapOn[] = "\033[?7h";
+
+// Async-signal-safe: colours, cursor and (on a narrow terminal) autowrap as
+// the shell expects them.
+void WriteRestoreBytes() {
+  if (TtyOut < 0 || !OutIsTty) return;
+  ssize_t n = 0;
+  if (Coloured) n = write(TtyOut, kPlainColours, sizeof kPlainColours - 1);
+  n = write(TtyOut, kCursorOn, sizeof kCursorOn - 1);
+  if (Narrow) n = write(TtyOut, kAutowrapOn, sizeof kAutowrapOn - 1);
+  (void)n;
+}
 
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
@@ -32,10 +51,7 @@ struct sigaction OldEnd[3], OldCrash[5], OldWinch, OldPipe, OldStop;
 void RestoreTty() {
   if (!Active) return;
   Active = 0;
-  if (TtyOut >= 0) {
-    ssize_t n = write(TtyOut, kRestoreBytes, sizeof kRestoreBytes - 1);
-    (void)n;
-  }
+  WriteRestoreBytes();
   if (ModesChanged) {
     tcsetattr(TtyIn, TCSANOW, &SavedModes);
     ModesChanged = 0;
@@ -58,8 +74,7 @@ void OnStop(int) {
   int saved = errno;
   bool active = Active;
   if (active) {
-    ssize_t n = write(TtyOut, kRestoreBytes, sizeof kRestoreBytes - 1);
-    (void)n;
+    WriteRestoreBytes();
     if (ModesChanged) tcsetattr(TtyIn, TCSANOW, &SavedModes);
   }
   raise(SIGSTOP);
@@ -86,7 +101,11 @@ void Handle(int sig, void (*handler)(int), int flags, struct sigaction* old) {
 }  // namespace
 
 Terminal::Terminal(int inFd, int outFd, ColourDepth depth)
-    : in_(inFd), out_(outFd), screen_(depth, 80, 0) {
+    : in_(inFd),
+      out_(outFd),
+      outIsTty_(isatty(outFd) == 1),
+      coloured_(outIsTty_ && depth != ColourDepth::kNone),
+      screen_(depth, 80, 0, outIsTty_ ? TextOutput::kScreen : TextOutput::kRecord) {
   QuerySize();
 }
 
@@ -95,16 +114,18 @@ Terminal::~Terminal() {
 }
 
 void Terminal::QuerySize() {
+  // A record has no width: only the terminal that is written to has one.
   winsize ws{};
-  if ((ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) ||
-      (ioctl(in_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0)) {
-    screen_.Resize(ws.ws_col, ws.ws_row);
+  if (outIsTty_ && ioctl(out_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) {
+    Resize(ws.ws_col, ws.ws_row);
   } else {
-    screen_.Resize(80, 0);
+    Resize(80, 0);
   }
 }
 
 void Terminal::Resize(int columns, int rows) {
+  columns_ = columns;
+  if (started_) Narrow = outIsTty_ && columns < 80;
   screen_.Resize(columns, rows);
 }
 
@@ -113,6 +134,9 @@ void Terminal::Start() {
   started_ = true;
   TtyIn = in_;
   TtyOut = out_;
+  OutIsTty = outIsTty_;
+  Coloured = coloured_;
+  Narrow = outIsTty_ && columns_ < 80;
   termios modes;
   if (tcgetattr(in_, &modes) == 0) {
     inputIsTty_ = true;
@@ -241,7 +265,7 @@ void Terminal::Retrace(const pc::Snapshot& snap) {
   if (!snap.text || !snap.dac) return;
   // Output into a file or a pipe is a record, not a screen: the fade's
   // in-place redraws would only fill it with cursor movements.
-  if (!isatty(out_)) return;
+  if (!outIsTty_) return;
   screen_.Retrace(snap.text, snap.dac, batch_);
   Send();
 }

@@ -16,8 +16,8 @@ namespace host {
 // on every way out (including signals).
 class Terminal {
  public:
-  // Input from inFd, output to outFd; the size is asked of the tty (80x25 when
-  // it has none).
+  // Input from inFd, output to outFd; the size is asked of the tty (80
+  // columns when it has none). Output that is no terminal gets plain text.
   Terminal(int inFd, int outFd, ColourDepth depth);
   ~Terminal();
 
@@ -45,6 +45,9 @@ class Terminal {
   void QuerySize();
 
   int in_, out_;
+  bool outIsTty_;
+  bool coloured_;
+  int columns_ = 80;
   bool inputOpen_ = true;
   bool inputIsTty_ = false;
   bool outputOpen_ = true;

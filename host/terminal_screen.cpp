@@ -81,11 +81,15 @@ void PaletteOf(const uint8_t* dac, ColourDepth depth, uint32_t palette[24]) {
       case ColourDepth::kBasic16:
         palette[i] = static_cast<uint32_t>(NearestBasic(c, i < 16 ? 16 : 8));
         break;
+      case ColourDepth::kNone:
+        palette[i] = 0;  // no colour changes, so no fade redraws either
+        break;
     }
   }
 }
 
 std::string SgrFrom(uint8_t attribute, const uint32_t palette[24], ColourDepth depth) {
+  if (depth == ColourDepth::kNone) return {};
   uint32_t fg = palette[attribute & 15], bg = palette[16 + ((attribute >> 4) & 7)];
   std::string s = attribute & 0x80 ? "0;5;" : "0;";
   auto rgb = [](uint32_t v) {
@@ -105,6 +109,8 @@ std::string SgrFrom(uint8_t attribute, const uint32_t palette[24], ColourDepth d
            std::to_string(40 + AnsiOf(b));
       break;
     }
+    case ColourDepth::kNone:
+      break;
   }
   return s;
 }
@@ -117,6 +123,9 @@ bool LooksBlank(const uint8_t* cell) {
 }  // namespace
 
 ColourDepth ColourDepthFromEnvironment() {
+  // no-color.org: present and not empty.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) return ColourDepth::kNone;
   const char* colorterm = std::getenv("COLORTERM");
   if (colorterm &&
       (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
@@ -137,7 +146,8 @@ std::string SgrOf(uint8_t attribute, const uint8_t* dac, ColourDepth depth) {
   return SgrFrom(attribute, palette, depth);
 }
 
-TextScreen::TextScreen(ColourDepth depth, int columns, int rows) : depth_(depth) {
+TextScreen::TextScreen(ColourDepth depth, int columns, int rows, TextOutput output)
+    : depth_(depth), output_(output) {
   Resize(columns, rows);
   ResetRows();
 }
@@ -151,25 +161,22 @@ void TextScreen::ResetRows() {
   for (Row& row : page_) {
     pc::BlankCells(row.cells, kColumns);
     row.printed = 0;
-    row.lines = 1;
   }
 }
 
 int64_t TextScreen::LineOf(int row) const {
-  int64_t line = origin_;
-  for (int r = 0; r < row; r++) line += page_[r].lines;
-  return line;
+  return origin_ + row;
+}
+
+// The cells of a row the terminal has room for.
+int TextScreen::Visible() const {
+  return std::min(columns_, kColumns);
 }
 
 // The lines the terminal can still show: those it has not scrolled off its
 // screen. Where its height is unknown, every line of the page counts.
 bool TextScreen::Reachable(int64_t line) const {
   return line >= 0 && (rows_ == 0 || line >= created_ - rows_);
-}
-
-// A row may take more lines only while nothing stands below it.
-bool TextScreen::CanGrow(int row) const {
-  return LineOf(row) + page_[row].lines >= created_;
 }
 
 void TextScreen::PlainColours(std::string& out) {
@@ -211,33 +218,15 @@ void TextScreen::MoveTo(int64_t line, int col, std::string& out) {
 }
 
 void TextScreen::MoveToCell(int row, int col, std::string& out) {
-  int part = col / columns_;
-  if (part >= page_[row].lines) {
-    if (CanGrow(row)) {
-      page_[row].lines = part + 1;
-    } else {
-      part = page_[row].lines - 1;
-      col = part * columns_ + columns_ - 1;
-    }
-  }
-  int64_t line = LineOf(row) + part;
-  if (Reachable(line)) MoveTo(line, col % columns_, out);
+  // Beyond a narrow terminal's edge the cursor waits in its last column.
+  int64_t line = LineOf(row);
+  if (Reachable(line)) MoveTo(line, std::min(col, Visible() - 1), out);
 }
 
 void TextScreen::Put(uint8_t ch, uint8_t attr, std::string& out) {
-  if (pendingWrap_) {
-    if (line_ + 1 >= created_) {
-      // Wrap onto a new line the way new lines are made: no colour spills
-      // into the rest of the line the terminal scrolls in.
-      PlainColours(out);
-      out += "\r\n";
-      created_ = line_ + 2;
-    }
-    line_++;
-    col_ = 0;
-    pendingWrap_ = false;
-  }
-  if (sgrAttr_ != attr) {
+  // Rows are cut at the terminal's edge, so a character never follows one in
+  // the last column without a cursor movement between them.
+  if (sgrAttr_ != attr && depth_ != ColourDepth::kNone) {
     out += "\033[" + sgr_[attr] + "m";
     sgrAttr_ = attr;
   }
@@ -259,8 +248,7 @@ void TextScreen::Emit(uint8_t ch, std::string& out) {
 void TextScreen::ForgetUnreachable() {
   // Without a known height the terminal is a stream: keep what a tall one shows.
   constexpr size_t kMostPast = 200;
-  while (!past_.empty() && (!Reachable(past_.front().line + past_.front().row.lines - 1) ||
-                            past_.size() > kMostPast)) {
+  while (!past_.empty() && (!Reachable(past_.front().line) || past_.size() > kMostPast)) {
     past_.pop_front();
   }
 }
@@ -271,7 +259,7 @@ void TextScreen::ScrollBy(uint32_t count) {
     if (page_[r].printed > 0) past_.push_back({LineOf(r), page_[r]});
   }
   if (count >= static_cast<uint32_t>(kRows)) {
-    origin_ = LineOf(kRows - 1) + page_[kRows - 1].lines + (count - kRows);
+    origin_ += count;
     ResetRows();
     ForgetUnreachable();
     return;
@@ -281,24 +269,23 @@ void TextScreen::ScrollBy(uint32_t count) {
   Row blank = page_[0];
   pc::BlankCells(blank.cells, kColumns);
   blank.printed = 0;
-  blank.lines = 1;
   for (int r = kRows - k; r < kRows; r++) page_[r] = blank;
   ForgetUnreachable();
 }
 
-void TextScreen::DrawSpan(int64_t top, const uint8_t* cells, int first, int last,
+void TextScreen::DrawSpan(int64_t line, const uint8_t* cells, int first, int last,
                           std::string& out) {
-  // Lines the terminal has scrolled off its screen are out of reach.
-  while (first <= last && !Reachable(top + first / columns_)) {
-    first = (first / columns_ + 1) * columns_;
-  }
-  if (first > last) return;
-  MoveTo(top + first / columns_, first % columns_, out);
+  // Lines the terminal has scrolled off its screen are out of reach; cells
+  // beyond its right edge are not shown.
+  last = std::min(last, Visible() - 1);
+  if (first > last || !Reachable(line)) return;
+  MoveTo(line, first, out);
   for (int c = first; c <= last; c++) Put(cells[c * 2], cells[c * 2 + 1], out);
 }
 
 void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow, int cursorCol,
                         std::string& out) {
+  size_t start = out.size();
   uint32_t palette[24];
   PaletteOf(dac, depth_, palette);
   bool recolour = havePalette_ && std::memcmp(palette, palette_, sizeof palette) != 0;
@@ -327,21 +314,25 @@ void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow,
         last = c;
       }
     }
-    if (first < 0) continue;
-    if (!CanGrow(r)) last = std::min(last, row.lines * columns_ - 1);
-    if (first > last) continue;
-    if (first / columns_ >= row.lines) row.lines = first / columns_ + 1;
+    last = std::min(last, Visible() - 1);
+    if (first < 0 || first > last) continue;
     DrawSpan(LineOf(r), want, first, last, out);
     std::memcpy(row.cells + first * 2, want + first * 2, static_cast<size_t>(last - first + 1) * 2);
     row.printed = std::max(row.printed, last + 1);
-    row.lines = std::max(row.lines, last / columns_ + 1);
   }
   MoveToCell(cursorRow, cursorCol, out);
   PlainColours(out);
   if (recolour) out += "\033[?25h";
+  // A narrow terminal draws the cut rows with its autowrap off, and has it
+  // back on as soon as they are drawn.
+  if (Visible() < kColumns && out.size() > start) {
+    out.insert(start, "\033[?7l");
+    out += "\033[?7h";
+  }
 }
 
 void TextScreen::Show(const pc::TextView& view, std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.Show(view, out);
   if (view.scrolls > scrolls_) ScrollBy(view.scrolls - scrolls_);
   scrolls_ = view.scrolls;
   cursorRow_ = std::clamp(view.cursorRow, 0, kRows - 1);
@@ -350,7 +341,8 @@ void TextScreen::Show(const pc::TextView& view, std::string& out) {
 }
 
 void TextScreen::Retrace(const uint8_t* text, const uint8_t* dac, std::string& out) {
-  if (!havePalette_) return;  // nothing shown yet
+  // A record keeps what was written, not how it faded.
+  if (output_ == TextOutput::kRecord || !havePalette_) return;
   uint32_t palette[24];
   PaletteOf(dac, depth_, palette);
   if (std::memcmp(palette, palette_, sizeof palette) == 0) return;
@@ -358,6 +350,7 @@ void TextScreen::Retrace(const uint8_t* text, const uint8_t* dac, std::string& o
 }
 
 void TextScreen::Clear(std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.Clear(out);
   PlainColours(out);
   out += "\033[2J\033[H";
   origin_ = 0;
@@ -371,6 +364,7 @@ void TextScreen::Clear(std::string& out) {
 }
 
 void TextScreen::EndLine(std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.EndLine(out);
   PlainColours(out);
   if (line_ != created_ - 1 || col_ != 0 || pendingWrap_) {
     MoveVertically(created_ - 1, out);
@@ -382,6 +376,7 @@ void TextScreen::EndLine(std::string& out) {
 }
 
 void TextScreen::Teletype(const char* text, int length, std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.Teletype(text, length, out);
   PlainColours(out);
   for (int i = 0; i < length; i++) {
     auto ch = static_cast<uint8_t>(text[i]);

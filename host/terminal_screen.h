@@ -7,33 +7,40 @@
 #include <deque>
 #include <string>
 
+#include "host/text_record.h"
 #include "platform/host.h"
 
 namespace host {
 
-// How many colours the terminal shows.
-enum class ColourDepth { kBasic16, kCube256, kTrueColour };
+// How many colours the terminal shows; kNone: plain text, no colour at all.
+enum class ColourDepth { kNone, kBasic16, kCube256, kTrueColour };
 
-// From COLORTERM (truecolor, 24bit) and TERM (*256color*).
+// kNone when NO_COLOR is set (to anything but the empty text); otherwise from
+// COLORTERM (truecolor, 24bit) and TERM (*256color*).
 ColourDepth ColourDepthFromEnvironment();
+
+// Where the bytes go: a terminal's screen, or a file or pipe that keeps a
+// record (see text_record.h).
+enum class TextOutput { kScreen, kRecord };
 
 // The DAC entry a text colour 0..15 shows (the attribute controller's
 // default palette registers).
 uint8_t TextColourDacIndex(int colour);
 
 // The SGR parameters of one cell attribute under a DAC ("0;38;2;170;170;170;
-// 48;2;0;0;0", "0;5;38;5;248;48;5;16", "0;37;40"...).
+// 48;2;0;0;0", "0;5;38;5;248;48;5;16", "0;37;40"...; "" for kNone).
 std::string SgrOf(uint8_t attribute, const uint8_t* dac, ColourDepth depth);
 
 // What the terminal must be sent so that it shows the page. The page's row 0
 // is the terminal line on which the program started; the terminal scrolls as
 // the page scrolls; rows are reached with relative cursor movement only, so
-// what stood on the terminal before the program is never touched. A row that
-// is wider than the terminal wraps as the terminal wraps it.
+// what stood on the terminal before the program is never touched. Every row
+// is one terminal line: on a terminal narrower than 80 columns it is cut at
+// the right edge, drawn with the terminal's autowrap off, never wrapped.
 class TextScreen {
  public:
   // rows 0: no known height (not a tty; every line stays reachable).
-  TextScreen(ColourDepth depth, int columns, int rows);
+  TextScreen(ColourDepth depth, int columns, int rows, TextOutput output = TextOutput::kScreen);
   void Resize(int columns, int rows);
 
   // The console changed the page: the changed cells, the cursor.
@@ -54,7 +61,6 @@ class TextScreen {
   struct Row {
     uint8_t cells[pc::kTextColumns * 2];  // as shown on the terminal (character, attribute)
     int printed;                          // cells 0..printed-1 are on the terminal
-    int lines;                            // terminal lines the row takes
   };
 
   // Rows the page has scrolled off that the terminal still shows: a fade
@@ -71,7 +77,7 @@ class TextScreen {
   void ScrollBy(uint32_t count);
   int64_t LineOf(int row) const;
   bool Reachable(int64_t line) const;
-  bool CanGrow(int row) const;
+  int Visible() const;
   void MoveVertically(int64_t line, std::string& out);
   void MoveTo(int64_t line, int col, std::string& out);
   void MoveToCell(int row, int col, std::string& out);
@@ -81,6 +87,8 @@ class TextScreen {
   void ResetRows();
 
   ColourDepth depth_;
+  TextOutput output_;
+  TextRecord record_;
   int columns_, rows_;
   Row page_[25];
   std::deque<PastRow> past_;

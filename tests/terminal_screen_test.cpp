@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ using host::ColourDepth;
 
 // ---- A terminal emulator for what the host sends: cursor movement (CUU,
 // CUD, CHA, CUP home), CR, LF, BS, SGR, erase display, cursor visibility,
-// UTF-8 characters with the pending wrap of the last column, and scrolling
-// into a scroll-back.
+// autowrap (DECAWM), UTF-8 characters with the pending wrap of the last
+// column, and scrolling into a scroll-back.
 
 struct Cell {
   std::string glyph;  // empty: nothing was ever written here
@@ -41,6 +42,8 @@ struct Emulator {
   bool pending = false;
   std::string sgr;
   bool cursorVisible = true;
+  bool autowrap = true;
+  int wraps = 0;  // characters that went on at the start of the next line
   int clears = 0, eraseLines = 0, scrollbackClears = 0;
   int pressedAtTop = 0;  // moves up beyond the screen's top line
 
@@ -110,10 +113,12 @@ struct Emulator {
     if (pending) {
       col = 0;
       LineFeed();
+      wraps++;
     }
     screen[row][col] = {glyph, sgr};
     if (col == width - 1) {
-      pending = true;
+      // Without autowrap the last column is written over and over.
+      pending = autowrap;
     } else {
       col++;
     }
@@ -155,9 +160,11 @@ struct Emulator {
         break;
       case 'l':
         if (params == "?25") cursorVisible = false;
+        if (params == "?7") autowrap = false;
         break;
       case 'h':
         if (params == "?25") cursorVisible = true;
+        if (params == "?7") autowrap = true;
         break;
       default:
         ADD_FAILURE() << "unexpected sequence " << params << final;
@@ -207,7 +214,9 @@ class MirrorHost final : public pc::Host {
     std::string out;
     screen_.Retrace(snap.text, snap.dac, out);
     passes.push_back(out);
+    all += out;
     emu_.Feed(out);
+    if (!emu_.autowrap) batchesLeavingAutowrapOff++;
   }
   void TextChanged(const pc::TextView& view) override {
     Send([&](std::string& out) { screen_.Show(view, out); });
@@ -223,6 +232,7 @@ class MirrorHost final : public pc::Host {
 
   std::vector<std::string> passes;  // bytes sent at each text-mode retrace
   std::string all;                  // every byte sent
+  int batchesLeavingAutowrapOff = 0;
 
  private:
   template <typename F>
@@ -231,6 +241,7 @@ class MirrorHost final : public pc::Host {
     f(out);
     all += out;
     emu_.Feed(out);
+    if (!emu_.autowrap) batchesLeavingAutowrapOff++;
   }
   std::unique_ptr<pc::Host> inner_;
   host::TextScreen& screen_;
@@ -244,8 +255,9 @@ struct Mirror {
   ColourDepth depth;
 
   Mirror(const std::string& keys, int width, int height, ColourDepth d = ColourDepth::kTrueColour,
-         const std::vector<std::string>& before = {"$ ls", "notes.txt", "$ ./quordemo"})
-      : screen(d, width, height), emu(width, height), depth(d) {
+         const std::vector<std::string>& before = {"$ ls", "notes.txt", "$ ./quordemo"},
+         host::TextOutput output = host::TextOutput::kScreen)
+      : screen(d, width, height, output), emu(width, height), depth(d) {
     ResetPc(keys);
     host::HostOptions o;
     o.headless = true;
@@ -304,6 +316,7 @@ TEST(TerminalColours, AttributesThroughTheDac) {
     EXPECT_EQ(host::SgrOf(c.attr, dac, ColourDepth::kTrueColour), c.truecolour) << int(c.attr);
     EXPECT_EQ(host::SgrOf(c.attr, dac, ColourDepth::kCube256), c.cube) << int(c.attr);
     EXPECT_EQ(host::SgrOf(c.attr, dac, ColourDepth::kBasic16), c.basic) << int(c.attr);
+    EXPECT_EQ(host::SgrOf(c.attr, dac, ColourDepth::kNone), "") << int(c.attr);
   }
 }
 
@@ -327,25 +340,34 @@ TEST(TerminalColours, TextColoursUseThePaletteRegistersOfMode3) {
 
 TEST(TerminalColours, DepthFromTheEnvironment) {
   struct Case {
+    const char* noColour;
     const char* colorterm;
     const char* term;
     ColourDepth depth;
-  } cases[] = {{"truecolor", "xterm", ColourDepth::kTrueColour},
-               {"24bit", "xterm-256color", ColourDepth::kTrueColour},
-               {nullptr, "xterm-256color", ColourDepth::kCube256},
-               {"", "screen-256color", ColourDepth::kCube256},
-               {nullptr, "xterm", ColourDepth::kBasic16},
-               {nullptr, nullptr, ColourDepth::kBasic16}};
-  std::string oldColorterm = getenv("COLORTERM") ? getenv("COLORTERM") : "";
-  std::string oldTerm = getenv("TERM") ? getenv("TERM") : "";
-  bool hadColorterm = getenv("COLORTERM"), hadTerm = getenv("TERM");
-  for (const Case& c : cases) {
-    c.colorterm ? setenv("COLORTERM", c.colorterm, 1) : unsetenv("COLORTERM");
-    c.term ? setenv("TERM", c.term, 1) : unsetenv("TERM");
-    EXPECT_EQ(host::ColourDepthFromEnvironment(), c.depth) << (c.term ? c.term : "-");
+  } cases[] = {{nullptr, "truecolor", "xterm", ColourDepth::kTrueColour},
+               {nullptr, "24bit", "xterm-256color", ColourDepth::kTrueColour},
+               {nullptr, nullptr, "xterm-256color", ColourDepth::kCube256},
+               {nullptr, "", "screen-256color", ColourDepth::kCube256},
+               {nullptr, nullptr, "xterm", ColourDepth::kBasic16},
+               {nullptr, nullptr, nullptr, ColourDepth::kBasic16},
+               {"1", "truecolor", "xterm-256color", ColourDepth::kNone},
+               {"0", nullptr, "xterm", ColourDepth::kNone},
+               // An empty NO_COLOR does not count.
+               {"", "truecolor", "xterm", ColourDepth::kTrueColour}};
+  const char* const kNames[] = {"NO_COLOR", "COLORTERM", "TERM"};
+  std::string old[3];
+  bool had[3];
+  for (int i = 0; i < 3; i++) {
+    had[i] = getenv(kNames[i]) != nullptr;
+    old[i] = had[i] ? getenv(kNames[i]) : "";
   }
-  hadColorterm ? setenv("COLORTERM", oldColorterm.c_str(), 1) : unsetenv("COLORTERM");
-  hadTerm ? setenv("TERM", oldTerm.c_str(), 1) : unsetenv("TERM");
+  for (const Case& c : cases) {
+    const char* values[] = {c.noColour, c.colorterm, c.term};
+    for (int i = 0; i < 3; i++) values[i] ? setenv(kNames[i], values[i], 1) : unsetenv(kNames[i]);
+    EXPECT_EQ(host::ColourDepthFromEnvironment(), c.depth)
+        << (c.noColour ? c.noColour : "-") << " " << (c.term ? c.term : "-");
+  }
+  for (int i = 0; i < 3; i++) had[i] ? setenv(kNames[i], old[i].c_str(), 1) : unsetenv(kNames[i]);
 }
 
 std::string Utf8(uint8_t code) {
@@ -500,28 +522,80 @@ TEST(TerminalScreen, FadeOfScrolledRowsAndShortTerminals) {
   }
 }
 
-// A terminal narrower than the page wraps long rows as terminals do; the
-// texts follow each other in order, nothing lost.
-TEST(TerminalScreen, NarrowTerminalWraps) {
-  Mirror m("y,n,x", 50, 60, ColourDepth::kTrueColour, {});
+std::string RowText(int row, int columns) {
+  std::string text;
+  for (int c = 0; c < columns; c++) {
+    const host::Utf8Glyph& g = host::Cp437Utf8(vga::TextMemory()[row * 160 + c * 2]);
+    text.append(g.bytes, g.length);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+// A terminal narrower than the page shows every row cut at its right edge,
+// one line a row, drawn with autowrap off and left with it on: the dialog,
+// its fade and the end screen.
+TEST(TerminalScreen, NarrowTerminalCutsRowsAtTheEdge) {
+  for (int width : {50, 79, 1}) {
+    SCOPED_TRACE(width);
+    Mirror m("y,n,x", width, 60, ColourDepth::kTrueColour, {});
+    ASSERT_EQ(ExitCodeOf([] { RunSoundDialog(); }), -1);
+    FadeToBlack();
+    ASSERT_EQ(console::Scrolls(), 0u);
+    std::vector<Line> all = m.emu.AllLines();
+    int rows = console::WhereY() - 1;
+    for (int r = 0; r < rows; r++) {
+      ExpectRowShown(all[r], vga::TextMemory(), r, vga::DacRegisters(), m.depth, 0, width);
+    }
+    EXPECT_EQ(m.emu.CursorLine(), rows);
+    EXPECT_EQ(LineText(all[rows]), "");
+
+    bios::SetVideoMode(bios::kGraphicsMode);
+    bios::SetVideoMode(bios::kTextMode);
+    DrawCrunchedScreen(EndScreenData, vga::TextMemory(), EndScreenLength);
+    console::TextMemoryChanged();
+    console::GotoXY(1, 24);
+    all = m.emu.AllLines();
+    int top = m.emu.CursorLine() - 23;
+    ASSERT_GE(top, 0);
+    for (int r = 0; r < 23; r++) EXPECT_EQ(LineText(all[top + r]), RowText(r, width)) << r;
+
+    EXPECT_EQ(m.emu.wraps, 0);
+    EXPECT_EQ(m.emu.pressedAtTop, 0);
+    EXPECT_EQ(m.host->batchesLeavingAutowrapOff, 0);
+    EXPECT_NE(m.host->all.find("\x1b[?7l"), std::string::npos);
+  }
+}
+
+// A terminal of 80 columns or more is never told about autowrap.
+TEST(TerminalScreen, WideTerminalKeepsItsAutowrap) {
+  Mirror m("y,n,x", 80, 25);
   ASSERT_EQ(ExitCodeOf([] { RunSoundDialog(); }), -1);
   FadeToBlack();
+  EXPECT_EQ(m.host->all.find("?7"), std::string::npos);
+}
+
+// Into a file or a pipe: the page as plain lines of UTF-8 text, no escape
+// sequence, no carriage return; the end screen follows below the dialog.
+TEST(TerminalScreen, RecordIsPlainText) {
+  Mirror m("n,x", 80, 60, ColourDepth::kTrueColour, {}, host::TextOutput::kRecord);
+  ASSERT_EQ(ExitCodeOf([] { RunSoundDialog(); }), -1);
   std::vector<std::string> want;
-  for (int r = 0; r < console::WhereY() - 1; r++) {
-    std::string row;
-    for (int c = 0; c < 80; c++) row += static_cast<char>(vga::TextMemory()[r * 160 + c * 2]);
-    row = row.substr(0, row.find_last_not_of(' ') + 1);
-    for (size_t at = 0; at == 0 || at < row.size(); at += 50) {
-      std::string part = row.substr(at, 50);
-      want.push_back(part.substr(0, part.find_last_not_of(' ') + 1));
-    }
+  for (int r = 0; r < console::WhereY() - 1; r++) want.push_back(RowText(r, 80));
+  bios::SetVideoMode(bios::kGraphicsMode);
+  bios::SetVideoMode(bios::kTextMode);
+  DrawCrunchedScreen(EndScreenData, vga::TextMemory(), EndScreenLength);
+  console::TextMemoryChanged();
+  console::GotoXY(1, 24);
+  for (int r = 0; r < 23; r++) want.push_back(RowText(r, 80));
+  std::string sent = m.host->all;
+  EXPECT_EQ(sent.find('\x1b'), std::string::npos) << sent.substr(sent.find('\x1b') - 3, 40);
+  EXPECT_EQ(sent.find('\r'), std::string::npos);
+  std::vector<std::string> lines;
+  std::istringstream in(sent);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
   }
-  ASSERT_EQ(console::Scrolls(), 0u);
-  std::vector<Line> all = m.emu.AllLines();
-  ASSERT_GE(all.size(), want.size());
-  for (size_t i = 0; i < want.size(); i++) EXPECT_EQ(LineText(all[i]), want[i]) << i;
-  EXPECT_EQ(m.emu.CursorLine(), static_cast<int>(want.size()));
-  EXPECT_EQ(m.emu.pressedAtTop, 0);
+  EXPECT_EQ(lines, want);
 }
 
 // Console output during mode 13h (the run-time error) reaches the terminal

@@ -112,15 +112,34 @@ struct Child {
   termios before{};
   std::filesystem::path dir;
 
-  explicit Child(const char* videoDriver = "dummy") : pty(80, 25) {
+  // How the child is started: its terminal's width, more environment, and
+  // standard output into a file instead of the terminal.
+  struct Setup {
+    const char* videoDriver = "dummy";
+    int columns = 80;
+    std::vector<std::string> env;
+    bool outputToFile = false;
+  };
+
+  Child() : Child(Setup{}) {}
+  explicit Child(const char* videoDriver) : Child(Driver(videoDriver)) {}
+  static Setup Driver(const char* videoDriver) {
+    Setup s;
+    s.videoDriver = videoDriver;
+    return s;
+  }
+  explicit Child(const Setup& setup) : pty(setup.columns, 25) {
     char name[] = "/tmp/quorterm.XXXXXX";
     dir = mkdtemp(name);
     tcgetattr(pty.slave, &before);
     // Everything the child needs is made before the fork.
     std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
-                                    std::string("SDL_VIDEODRIVER=") + videoDriver,
+                                    std::string("SDL_VIDEODRIVER=") + setup.videoDriver,
                                     "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    env.insert(env.end(), setup.env.begin(), setup.env.end());
     if (const char* home = getenv("HOME")) env.push_back(std::string("HOME=") + home);
+    std::string outFile = (dir / "stdout").string();
+    bool toFile = setup.outputToFile;
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -132,7 +151,12 @@ struct Child {
       setsid();
       ioctl(pty.slave, TIOCSCTTY, 0);
       dup2(pty.slave, 0);
-      dup2(pty.slave, 1);
+      if (toFile) {
+        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+      } else {
+        dup2(pty.slave, 1);
+      }
       close(pty.slave);
       int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(err, 2);
@@ -167,6 +191,10 @@ struct Child {
       }
     }
     return -1;
+  }
+  std::string Stdout() const {
+    std::ifstream in(dir / "stdout", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool ModesRestored() const {
     termios after;
@@ -340,6 +368,98 @@ TEST(TerminalProgram, HangUpEndsTheProgram) {
   c.pid = -1;
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 255);
+}
+
+// On a terminal narrower than the page the program draws with autowrap off
+// and leaves it on however it ends: Ctrl-C, a run-time error, a signal, a
+// crash.
+TEST(TerminalProgram, NarrowTerminalHasItsAutowrapBackOnEveryWayOut) {
+  struct Case {
+    const char* name;
+    const char* keys;  // typed once the first question shows
+    int sig;           // or sent then
+    int code;
+  } cases[] = {{"ctrl-c", "n\x03", 0, 255},
+               {"error 106", "yy3", 0, 106},
+               {"SIGTERM", "", SIGTERM, 255},
+               {"SIGSEGV", "", SIGSEGV, 128 + SIGSEGV}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Child::Setup narrow;
+    narrow.columns = 60;
+    Child c(narrow);
+    ASSERT_TRUE(c.WaitFor("Audio device that is a S")) << c.out;
+    c.pty.Type(k.keys);
+    if (k.code == 106) {
+      ASSERT_TRUE(c.WaitFor("(Common)) : ")) << c.out;
+      c.pty.Type("220h\r");
+    }
+    if (k.sig) kill(c.pid, k.sig);
+    EXPECT_EQ(c.Wait(), k.code);
+    EXPECT_TRUE(c.ModesRestored());
+    size_t off = c.out.rfind("\x1b[?7l"), on = c.out.rfind("\x1b[?7h");
+    ASSERT_NE(off, std::string::npos) << c.out;
+    ASSERT_NE(on, std::string::npos) << c.out;
+    EXPECT_GT(on, off);
+    // The rows were cut at the edge: the first question's text stops at
+    // column 60.
+    EXPECT_NE(c.out.find("Is your PC graced with the wondrous Audio device that is a S\x1b"),
+              std::string::npos);
+  }
+}
+
+// NO_COLOR on a terminal: the dialog without a colour sequence, the page
+// still kept in place.
+TEST(TerminalProgram, NoColourMeansNoColourSequences) {
+  Child::Setup setup;
+  setup.env = {"NO_COLOR=1"};
+  Child c(setup);
+  ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
+  c.pty.Type("n");
+  ASSERT_TRUE(c.WaitFor("compatible.")) << c.out;
+  c.pty.Type("\x03");
+  EXPECT_EQ(c.Wait(), 255);
+  EXPECT_TRUE(c.ModesRestored());
+  for (size_t at = c.out.find("\x1b["); at != std::string::npos; at = c.out.find("\x1b[", at + 1)) {
+    size_t end = c.out.find_first_not_of("0123456789;?", at + 2);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_NE(c.out[end], 'm') << "a colour sequence at " << at;
+  }
+  EXPECT_NE(c.out.find("Quorlax Promo - Vantor `96\r\n\r\nUntil I find out"), std::string::npos)
+      << c.out;
+}
+
+// Standard output into a file: the dialog as plain text lines, typed answers
+// included, without an escape sequence or a carriage return.
+TEST(TerminalProgram, OutputIntoAFileIsPlainText) {
+  Child::Setup setup;
+  setup.outputToFile = true;
+  Child c(setup);
+  // A row is written once the cursor has left it: the question shows when
+  // it is answered. Keys are typed once the terminal is in raw mode.
+  termios now{};
+  for (int i = 0; i < 500; i++) {
+    tcgetattr(c.pty.slave, &now);
+    if ((now.c_lflag & ICANON) == 0) break;
+    usleep(10000);
+  }
+  ASSERT_EQ(now.c_lflag & ICANON, 0u);
+  c.pty.Type("n");
+  for (int i = 0; i < 500 && c.Stdout().find("compatible.") == std::string::npos; i++) {
+    usleep(10000);
+  }
+  c.pty.Type("\x03");
+  EXPECT_EQ(c.Wait(), 255);
+  EXPECT_TRUE(c.ModesRestored());
+  EXPECT_EQ(c.out, "") << "nothing on the terminal";
+  EXPECT_EQ(c.Stdout(),
+            "Quorlax Promo - Vantor `96\n\n"
+            "Until I find out how to work out if you`re running in Windows, it leaves me to\n"
+            "say, \"This demo doesn`t run very well under Windows!\".\n\n"
+            "Is your PC graced with the wondrous Audio device that is a Soundcard? (Y/N) : N\n\n"
+            "No Soundcard!  Are you mad or at least poor, go buy one now!  Well after you\n"
+            "have watched my demo.  Make sure it is at least SoundBlaster compatible.\n"
+            "^C\n");
 }
 
 }  // namespace
