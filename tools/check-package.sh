@@ -32,6 +32,15 @@ appstreamcli validate --no-net --pedantic "$root"/usr/share/metainfo/*.metainfo.
   fail "appstreamcli rejects the metainfo"
 desktop-file-validate "$root"/usr/share/applications/*.desktop || fail "the .desktop entry is invalid"
 
+# cmake --install puts the same files on a machine, the program in bin/.
+DESTDIR=$scratch/installed cmake --install "$build" --prefix /usr >/dev/null ||
+  fail "cmake --install failed"
+(cd "$root" && find . -type f | sed 's|^\./usr/games/|./usr/bin/|' |
+  grep -v '^\./usr/share/lintian/' | sort) >"$scratch/deb.files"
+(cd "$scratch/installed" && find . -type f | sort) >"$scratch/install.files"
+diff "$scratch/deb.files" "$scratch/install.files" >&2 ||
+  fail "cmake --install and the .deb install different files"
+
 mkdir "$scratch/elsewhere"
 cd "$scratch/elsewhere"
 program=$root/usr/games/quordemo
