@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "host/framelog.h"
 #include "host/keyscript.h"
 #include "host/recorder.h"
+#include "host/signals.h"
 
 namespace host {
 namespace {
@@ -25,7 +27,9 @@ class HeadlessHost final : public pc::Host {
  public:
   explicit HeadlessHost(const HostOptions& o) : options_(o), items_(o.keys), recorder_(o) {
     start_ = MonotonicUs();
+    CatchEndSignals(nullptr);
   }
+  ~HeadlessHost() override { Shutdown(); }
 
   int64_t Now() override { return options_.realtime ? MonotonicUs() - start_ : now_; }
   bool RealClock() const override { return options_.realtime; }
@@ -35,7 +39,8 @@ class HeadlessHost final : public pc::Host {
       if (deadline > now_) now_ = deadline;
       return;
     }
-    while (!SleepUntilUs(start_ + deadline)) {
+    // A signal cuts the sleep short: the program's wait loop acts on it.
+    while (!pc::TerminationPending() && !SleepUntilUs(start_ + deadline)) {
     }
   }
 
@@ -45,7 +50,8 @@ class HeadlessHost final : public pc::Host {
       return;
     }
     const keyscript::Item& item = items_[next_];
-    if (item.when == keyscript::When::kOnWait) {
+    // A plain item, or a timed one already due, is what this wait reads.
+    if (item.when == keyscript::When::kOnWait || DueAt(item) <= retrace_) {
       Enter(item, retrace_);
       return;
     }
@@ -61,7 +67,15 @@ class HeadlessHost final : public pc::Host {
       idleSince_ = retrace_;
       return;
     }
-    if (retrace_ - idleSince_ > kIdleRetraces) EndScript("the program polls for keys");
+    if (retrace_ - idleSince_ <= kIdleRetraces) return;
+    if (next_ < items_.size()) {
+      std::string why = std::to_string(items_.size() - next_) +
+                        (items_.size() - next_ == 1 ? " item" : " items") +
+                        " left; the program only polls for keys here";
+      EndScript(why.c_str());
+    } else {
+      EndScript("the program polls for keys");
+    }
   }
 
   void RetraceBegins(const pc::Snapshot& snap) override {
@@ -87,6 +101,13 @@ class HeadlessHost final : public pc::Host {
     std::fflush(stdout);
   }
 
+  // Without a screen the run-time library's lines are seen only here.
+  void RunTimeReport(const char* text, int length) override {
+    for (int i = 0; i < length; i++) {
+      if (text[i] != '\r') std::fputc(text[i], stderr);
+    }
+  }
+
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     if (options_.noSoundDevice) return false;
     format_ = format;
@@ -106,8 +127,15 @@ class HeadlessHost final : public pc::Host {
   void UnlockSound() override {}
 
   void Shutdown() override {
+    if (down_) return;
+    down_ = true;
+    if (int sig = EndSignal()) {
+      const char* name = sigabbrev_np(sig);
+      std::fprintf(stderr, "quordemo: ended by SIG%s\n", name ? name : "?");
+    }
     recorder_.Close();
     std::fflush(stdout);
+    ReleaseEndSignals();
   }
 
  private:
@@ -127,8 +155,8 @@ class HeadlessHost final : public pc::Host {
   }
 
   void EndScript(const char* why) {
-    std::fprintf(stderr, "quordemo: key script used up at retrace %u (%s): Ctrl-Break\n", retrace_,
-                 why);
+    std::fprintf(stderr, "quordemo: key script %s at retrace %u (%s): Ctrl-Break\n",
+                 next_ < items_.size() ? "stuck" : "used up", retrace_, why);
     pc::Input({pc::InputEvent::kBreak});
     idleSince_ = retrace_;
   }
@@ -150,6 +178,7 @@ class HeadlessHost final : public pc::Host {
   }
 
   HostOptions options_;
+  bool down_ = false;
   int64_t now_ = 0;
   uint32_t retrace_ = 0;  // the last retrace begun
   int64_t start_ = 0;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "host/clock.h"
+#include "host/signals.h"
 
 namespace host {
 namespace {
@@ -43,9 +44,7 @@ void WriteRestoreBytes() {
   (void)n;
 }
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
-struct sigaction OldEnd[3], OldCrash[5], OldWinch, OldPipe, OldStop;
+struct sigaction OldWinch, OldStop;
 
 // Async-signal-safe: a write of fixed bytes and tcsetattr.
 void RestoreTty() {
@@ -56,16 +55,6 @@ void RestoreTty() {
     tcsetattr(TtyIn, TCSANOW, &SavedModes);
     ModesChanged = 0;
   }
-}
-
-void OnCrash(int sig) {
-  RestoreTty();
-  signal(sig, SIG_DFL);
-  raise(sig);
-}
-
-void OnEnd(int) {
-  pc::Input({pc::InputEvent::kTerminate});
 }
 
 // A stop (kill -TSTP) hands the shell its terminal as it was; going on takes
@@ -155,12 +144,8 @@ void Terminal::Start() {
     if (tcsetattr(in_, TCSANOW, &modes) == 0) ModesChanged = 1;
   }
   Active = 1;
-  for (int i = 0; i < 3; i++) Handle(kEndSignals[i], OnEnd, SA_RESTART, &OldEnd[i]);
-  for (int i = 0; i < 5; i++) {
-    Handle(kCrashSignals[i], OnCrash, SA_RESETHAND | SA_NODEFER, &OldCrash[i]);
-  }
+  CatchEndSignals(RestoreTty);
   Handle(SIGWINCH, OnResize, SA_RESTART, &OldWinch);
-  Handle(SIGPIPE, SIG_IGN, 0, &OldPipe);
   Handle(SIGTSTP, OnStop, SA_RESTART, &OldStop);
   static bool atExitSet = false;
   if (!atExitSet) {
@@ -176,10 +161,8 @@ void Terminal::Restore() {
   screen_.EndLine(batch_);
   Send();
   RestoreTty();
-  for (int i = 0; i < 3; i++) sigaction(kEndSignals[i], &OldEnd[i], nullptr);
-  for (int i = 0; i < 5; i++) sigaction(kCrashSignals[i], &OldCrash[i], nullptr);
+  ReleaseEndSignals();
   sigaction(SIGWINCH, &OldWinch, nullptr);
-  sigaction(SIGPIPE, &OldPipe, nullptr);
   sigaction(SIGTSTP, &OldStop, nullptr);
   TtyIn = TtyOut = -1;
 }

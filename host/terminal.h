@@ -21,8 +21,9 @@ class Terminal {
   Terminal(int inFd, int outFd, ColourDepth depth);
   ~Terminal();
 
-  // Raw keys without echo; SIGINT, SIGTERM and SIGHUP end the program at its
-  // next wait; a crash restores the tty first. Process-wide: one Terminal.
+  // Raw keys without echo; SIGINT, SIGTERM, SIGHUP and every other signal
+  // that would end the process end the program at its next wait; a crash
+  // restores the tty first. Process-wide: one Terminal.
   void Start();
   // Modes, colours and cursor as they were. Safe twice.
   void Restore();

@@ -93,6 +93,7 @@ void WriteLn(const std::string& text) {
 }
 
 void WriteRaw(const std::string& text) {
+  pc::TheHost().RunTimeReport(text.data(), static_cast<int>(text.size()));
   Output(text);
 }
 
@@ -111,7 +112,9 @@ std::string ReadLn() {
         line.pop_back();
         Output("\b \b");
       }
-    } else if (k >= 32 && static_cast<int>(line.size()) < kLineMax) {
+    } else if (static_cast<int>(line.size()) < kLineMax) {
+      // Control characters (Tab, Ctrl-A, ...) stay in the line as typed: to
+      // a number they are blanks.
       line.push_back(static_cast<char>(k));
       Output(std::string(1, static_cast<char>(k)));
     }

@@ -70,11 +70,13 @@ int FdOf(int handle) {
 }
 
 int OpenPath(const std::string& path, int& handle) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK the open of a FIFO waits for a writer that may never
+  // come; only regular files are files here (a directory, a FIFO or a device
+  // is refused as DOS refuses what it cannot open as a file).
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return CodeOfErrno(errno);
   struct stat st;
-  // DOS cannot open a directory as a file.
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return kAccessDenied;
   }

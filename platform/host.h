@@ -87,6 +87,9 @@ class Host {
   // Console text that has no place on the text page (the run-time error line
   // or "^C" while the show is in mode 13h).
   virtual void TeletypeOutput(const char* text, int length) = 0;
+  // The run-time library's own lines (the error report, "^C"), in whatever
+  // mode: a host without a screen shows them elsewhere.
+  virtual void RunTimeReport(const char* text, int length) { (void)text, (void)length; }
 
   // ---- Sound device. Open answers false when there is no device.
   virtual bool OpenSound(const SoundFormat& format, SoundPull pull, void* user) = 0;

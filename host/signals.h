@@ -1,0 +1,22 @@
+// The signals that end the program from outside, for both hosts: the first
+// asks the program to end at its next wait (exit hooks, outputs finished,
+// exit code 255); a second one while it finishes ends it at once. A crash
+// restores the terminal and dies of its signal as before.
+#pragma once
+
+namespace host {
+
+// Async-signal-safe: what must be put back on this machine before the
+// process dies of a signal (the tty's modes). May be null.
+using RestoreFn = void (*)();
+
+// Installs the handlers (without SA_RESTART, so that a blocking call returns
+// to the program's wait loop). Every signal whose default would end the
+// process is caught, SIGPIPE and SIGXFSZ are ignored (a write reports them).
+void CatchEndSignals(RestoreFn restore);
+// Puts the dispositions back as they were.
+void ReleaseEndSignals();
+// The signal that asked the program to end, or 0.
+int EndSignal();
+
+}  // namespace host
