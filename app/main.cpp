@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "demo/demo.h"
 #include "host/framelog.h"
 #include "host/options.h"
+#include "host/outputs.h"
 #include "host/select.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
@@ -16,18 +18,23 @@ int main(int argc, char** argv) {
   int code = 0;
   host::HostOptions options;
   if (!host::ParseOptions(argc, argv, options, code)) return code;
+  // Every output is made, and none overwrites an input, before anything runs.
+  if (!host::PrepareOutputs(options,
+                            pc::InputPaths({std::begin(DataFileNames), std::end(DataFileNames)}))) {
+    return 2;
+  }
   std::unique_ptr<pc::Host> machineHost = host::CreateHost(options);
   if (!machineHost) return 1;
   if (!options.frameLogFile.empty() && !framelog::Open(options.frameLogFile)) {
-    std::fprintf(stderr, "quordemo: %s: %s\n", options.frameLogFile.c_str(), std::strerror(errno));
+    host::CannotWrite(options.frameLogFile, std::strerror(errno));
     machineHost->Shutdown();
-    return 1;
+    return 2;
   }
   if (!pc::StartUp(std::move(machineHost),
                    {options.traceFile, options.dumpTextFile, options.seed, options.headless})) {
-    pc::PowerOff(1);
     framelog::Close();
-    return 1;
+    pc::PowerOff(2);
+    return 2;
   }
   try {
     StartUpSteps();
@@ -36,10 +43,6 @@ int main(int argc, char** argv) {
   } catch (const dos::ProgramEnd& end) {
     code = end.code;
   }
-  code = pc::PowerOff(code);
-  if (!framelog::Close()) {
-    std::fprintf(stderr, "quordemo: %s: %s\n", options.frameLogFile.c_str(), std::strerror(errno));
-    if (code == 0) code = 1;
-  }
-  return code;
+  framelog::Close();
+  return pc::PowerOff(code);
 }

@@ -26,9 +26,9 @@ constexpr uint32_t kTrigTableBytes = kTrigEntries * sizeof(TrigEntry);
 
 void LoadPhase() {
   ResourceTable.count = 3;
-  SetResourceName(1, "QUORDEMO.FNT");
-  SetResourceName(2, "QUORDEMO.PCX");
-  SetResourceName(3, "QUORDEMO.TXT");
+  SetResourceName(1, DataFileNames[0]);
+  SetResourceName(2, DataFileNames[1]);
+  SetResourceName(3, DataFileNames[2]);
   FontBuffer = static_cast<uint8_t*>(dos::GetMem(kFontBytes));
   LoadResource(1, FontBuffer, kFontBytes);
   AllocVirtualScreen();
@@ -41,7 +41,7 @@ void LoadPhase() {
 }
 
 void MusicSetUp() {
-  bool modulePresent = FileExists("Quordemo.mod");
+  bool modulePresent = FileExists(DataFileNames[3]);
   MusicEnabled = SoundSettings.hasSoundCard && modulePresent;
   if (!MusicEnabled) return;
   if (SoundSettings.cardKind == AutoDetect) {
@@ -50,7 +50,7 @@ void MusicSetUp() {
     InitPlayer(SoundSettings.cardKind, SoundSettings.basePort, SoundSettings.irq,
                SoundSettings.dmaOrMidiIrq);
   }
-  LoadModule("Quordemo.mod");
+  LoadModule(DataFileNames[3]);
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace framelog {
 
 // Answers false (errno set) when the file cannot be made.
 bool Open(const std::string& file);
-// Answers false (errno set) when what was written did not all reach the file.
+// A write that fails is told at once (pc::OutputFailed) and ends the file;
+// answers false when the file is not whole.
 bool Close();
 // One line for a retrace as it begins; nothing while no log is open.
 void Retrace(const pc::Snapshot& snap);

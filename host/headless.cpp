@@ -81,6 +81,9 @@ class HeadlessHost final : public pc::Host {
   void RetraceBegins(const pc::Snapshot& snap) override {
     uint32_t n = retrace_ = snap.retrace;
     framelog::Retrace(snap);
+    // Every retrace is recorded, also those that passed in a stall of the
+    // real clock: the video keeps the sound's length.
+    recorder_.Frame(snap);
     while (next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait &&
            DueAt(items_[next_]) <= n) {
       Enter(items_[next_], n);
@@ -89,10 +92,7 @@ class HeadlessHost final : public pc::Host {
 
   void ModeSet(int) override {}
 
-  void Retrace(const pc::Snapshot& snap) override {
-    recorder_.Frame(snap);
-    PullSound(snap.retrace);
-  }
+  void Retrace(const pc::Snapshot& snap) override { PullSound(snap.retrace); }
 
   void TextChanged(const pc::TextView&) override {}
 

@@ -75,7 +75,12 @@ class InteractiveHost final : public pc::Host {
     if (windowShown_) window_->Pump();
   }
 
-  void RetraceBegins(const pc::Snapshot& snap) override { framelog::Retrace(snap); }
+  void RetraceBegins(const pc::Snapshot& snap) override {
+    framelog::Retrace(snap);
+    // Every retrace is recorded, those that passed while the program was
+    // busy too (the newest picture again), so the video keeps the clock.
+    recorder_.Frame(snap);
+  }
 
   void ModeSet(int mode) override {
     if (mode == pc::kGraphicsMode) {
@@ -89,7 +94,6 @@ class InteractiveHost final : public pc::Host {
   }
 
   void Retrace(const pc::Snapshot& snap) override {
-    recorder_.Frame(snap);
     if (snap.mode == pc::kGraphicsMode) {
       if (windowShown_) window_->Present(snap);
     } else {

@@ -31,6 +31,7 @@ class Recorder {
 
  private:
   std::string framesDir_, audioFile_;
+  bool audioOpened_ = false;
   WavWriter wav_;
   VideoRecorder video_;
 };

@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/screen.h"
 
@@ -123,5 +125,13 @@ bool Input(const InputEvent& event);
 // A termination request is waiting for the program to act on it: a host cuts
 // its waits short.
 bool TerminationPending();
+
+// An output the run was asked to write has failed (disk full, its reader or
+// its encoder gone): one line "quordemo: cannot write PATH: reason" on stderr,
+// once per output. The run goes on; an exit code 0 becomes 2. Any thread.
+void OutputFailed(const char* path, const char* reason);
+// Creates (truncates) a file for writing. Opening never waits: a FIFO that
+// has no reader fails (ENXIO). Null with errno set.
+FILE* CreateOutputFile(const std::string& path);
 
 }  // namespace pc

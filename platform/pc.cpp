@@ -1,12 +1,15 @@
 #include "platform/pc.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -20,6 +23,9 @@ namespace pc {
 namespace {
 std::unique_ptr<Host> Current;
 MachineOptions Options;
+FILE* DumpText = nullptr;  // made at start-up, written at the end
+std::mutex FailedLock;
+std::vector<std::string> Failed;  // outputs already reported
 
 std::string ProgramPath() {
   char path[PATH_MAX];
@@ -54,13 +60,26 @@ bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options) {
   Current = std::move(host);
   Options = options;
   if (!Options.traceFile.empty() && !trace::Open(Options.traceFile)) {
-    std::fprintf(stderr, "quordemo: %s: %s\n", Options.traceFile.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "quordemo: cannot write %s: %s\n", Options.traceFile.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  if (!Options.dumpTextFile.empty() && !(DumpText = CreateOutputFile(Options.dumpTextFile))) {
+    std::fprintf(stderr, "quordemo: cannot write %s: %s\n", Options.dumpTextFile.c_str(),
+                 std::strerror(errno));
     return false;
   }
   if (Options.seed) rnd::SetFixedSeed(*Options.seed);
   dos::SetDataDirectories(dos::DataDirectoriesOf(ProgramPath(), QUORDEMO_DATA_DIR));
   PowerOnDisplay();
   return true;
+}
+
+std::vector<std::string> InputPaths(const std::vector<std::string>& names) {
+  dos::SetDataDirectories(dos::DataDirectoriesOf(ProgramPath(), QUORDEMO_DATA_DIR));
+  std::vector<std::string> paths = {ProgramPath()};
+  for (const std::string& name : names) paths.push_back(dos::ResolveName(name));
+  return paths;
 }
 
 void PowerOnDisplay() {
@@ -73,23 +92,42 @@ void PowerOnDisplay() {
 
 int PowerOff(int exitCode) {
   ReportMissingMusic(exitCode);
-  bool whole = true;
-  if (!Options.dumpTextFile.empty()) {
-    FILE* f = std::fopen(Options.dumpTextFile.c_str(), "wb");
-    bool written = f && std::fwrite(vga::TextMemory(), 1, vga::kTextBytes, f) == vga::kTextBytes;
-    if (f && std::fclose(f) != 0) written = false;
-    if (!written) {
-      std::fprintf(stderr, "quordemo: %s: %s\n", Options.dumpTextFile.c_str(),
-                   std::strerror(errno));
-      whole = false;
+  if (DumpText) {
+    if (std::fwrite(vga::TextMemory(), 1, vga::kTextBytes, DumpText) != vga::kTextBytes ||
+        std::fflush(DumpText) != 0) {
+      OutputFailed(Options.dumpTextFile.c_str(), std::strerror(errno));
     }
+    std::fclose(DumpText);
+    DumpText = nullptr;
   }
   if (Current) Current->Shutdown();
-  if (!trace::Close()) {
-    std::fprintf(stderr, "quordemo: %s: %s\n", Options.traceFile.c_str(), std::strerror(errno));
-    whole = false;
+  trace::Close();
+  std::lock_guard<std::mutex> hold(FailedLock);
+  return exitCode == 0 && !Failed.empty() ? 2 : exitCode;
+}
+
+void OutputFailed(const char* path, const char* reason) {
+  std::lock_guard<std::mutex> hold(FailedLock);
+  for (const std::string& p : Failed) {
+    if (p == path) return;
   }
-  return !whole && exitCode == 0 ? 1 : exitCode;
+  Failed.emplace_back(path);
+  std::fprintf(stderr, "quordemo: cannot write %s: %s\n", path, reason);
+}
+
+FILE* CreateOutputFile(const std::string& path) {
+  int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  if (fd < 0) return nullptr;
+  // Only the open must not wait; a slow reader of a pipe is waited for.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+  }
+  return f;
 }
 
 }  // namespace pc

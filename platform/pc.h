@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -25,12 +26,14 @@ struct MachineOptions {
 // Answers false after one line on stderr when an asked-for output cannot be
 // opened.
 bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options);
+// Where the files of these names would be read from, the program's own file
+// first (before StartUp, for the checks of the outputs).
+std::vector<std::string> InputPaths(const std::vector<std::string>& names);
 // The machine as it is at power-on: text mode 3 with its default colours
 // and a blank page.
 void PowerOnDisplay();
-// The end of main: writes the requested dumps, restores the host, closes the
-// trace. Answers the program's exit code: `exitCode`, or 1 after one line on
-// stderr when an asked-for record could not be written whole.
+// The end of main: writes the requested dumps, restores the host. Answers
+// the exit code: 2 instead of 0 when an asked-for output is incomplete.
 int PowerOff(int exitCode);
 
 }  // namespace pc

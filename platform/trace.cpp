@@ -1,33 +1,53 @@
 #include "platform/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/host.h"
 #include "platform/retrace.h"
 
 namespace trace {
 namespace {
 FILE* File = nullptr;
-int WriteError = 0;  // errno of the first write that failed
+std::string Path;
+
+void Failed() {
+  pc::OutputFailed(Path.c_str(), std::strerror(errno));
+  std::fclose(File);
+  File = nullptr;
+}
 }  // namespace
+
+bool Enabled() {
+  return File != nullptr;
+}
 
 void Event(const std::string& text) {
   if (!File) return;
-  if (std::fprintf(File, "%u %s\n", retrace::Count(), text.c_str()) < 0 && !WriteError)
-    WriteError = errno;
+  // Line by line: whatever ends the run, the file ends with a whole line.
+  if (std::fprintf(File, "%u %s\n", retrace::Count(), text.c_str()) < 0) Failed();
 }
 
 bool Open(const std::string& file) {
-  File = std::fopen(file.c_str(), "w");
-  WriteError = 0;
-  return File != nullptr;
+  File = pc::CreateOutputFile(file);
+  if (!File) return false;
+  Path = file;
+  setvbuf(File, nullptr, _IOLBF, 0);
+  return true;
 }
 
 bool Close() {
   if (!File) return true;
-  bool whole = !std::ferror(File);
-  if (std::fclose(File) != 0) whole = false;
-  if (WriteError) errno = WriteError;
+  if (std::fflush(File) != 0) {
+    Failed();
+    return false;
+  }
+  bool whole = std::fclose(File) == 0;
+  if (!whole) pc::OutputFailed(Path.c_str(), std::strerror(errno));
   File = nullptr;
   return whole;
 }

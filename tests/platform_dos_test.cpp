@@ -53,6 +53,7 @@ TEST(DosFiles, ErrorCodes) {
   std::string locked = dir.Write("locked", "x");
   chmod(locked.c_str(), 0);
   std::filesystem::create_directory(dir.path / "sub");
+  mkfifo((dir.path / "fifo").c_str(), 0600);
   struct Case {
     std::string name;
     int code;
@@ -61,6 +62,11 @@ TEST(DosFiles, ErrorCodes) {
       {(dir.path / "nodir" / "x.fnt").string(), dos::kFileNotFound},
       {file + "/x", dos::kPathNotFound},
       {(dir.path / "sub").string(), dos::kAccessDenied},
+      // Only regular files open, and nothing waits: a FIFO without a writer,
+      // a device.
+      {(dir.path / "fifo").string(), dos::kAccessDenied},
+      {"/dev/zero", dos::kAccessDenied},
+      {"/dev/tty", dos::kAccessDenied},
       {"", dos::kFileNotFound},
   };
   for (const Case& c : cases) {

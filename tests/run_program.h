@@ -1,6 +1,7 @@
 // Runs the real program as a child process (headless end-to-end tests).
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,11 +42,19 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-// Runs `program args...` in `cwd` with no standard input.
-inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                             const std::string& cwd) {
-  ScratchDir io;
-  std::string outFile = io / "out", errFile = io / "err";
+// A child started by StartProgram: its pid and where its output goes.
+struct StartedProgram {
+  pid_t pid = -1;
+  std::string outFile, errFile;
+};
+
+// Starts `program args...` in `cwd` with no standard input, output into
+// files of `io`.
+inline StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& cwd, const ScratchDir& io) {
+  StartedProgram started{-1, io / "out", io / "err"};
+  const std::string& outFile = started.outFile;
+  const std::string& errFile = started.errFile;
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(cwd.c_str()) != 0) _exit(127);
@@ -60,13 +69,38 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  started.pid = pid;
+  return started;
+}
+
+// Waits for a started program; one that is still running after `limitSeconds`
+// is killed and reported with exit code -2 (it hung).
+inline ProgramRun FinishProgram(const StartedProgram& started, int limitSeconds = 120) {
   ProgramRun run;
   int status = 0;
-  waitpid(pid, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = ReadFileText(outFile);
-  run.err = ReadFileText(errFile);
+  bool hung = true;
+  for (int i = 0; i < limitSeconds * 100; i++) {
+    if (waitpid(started.pid, &status, WNOHANG) == started.pid) {
+      hung = false;
+      break;
+    }
+    usleep(10000);
+  }
+  if (hung) {
+    kill(started.pid, SIGKILL);
+    waitpid(started.pid, &status, 0);
+  }
+  run.exitCode = hung ? -2 : WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = ReadFileText(started.outFile);
+  run.err = ReadFileText(started.errFile);
   return run;
+}
+
+// Runs `program args...` in `cwd` with no standard input.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& cwd, int limitSeconds = 120) {
+  ScratchDir io;
+  return FinishProgram(StartProgram(program, args, cwd, io), limitSeconds);
 }
 
 // The program users run (with its container), or the bare one before packing.

@@ -128,20 +128,22 @@ TEST(ShowSequence, BadOptionsExitWith2AndNameTheOption) {
   EXPECT_EQ(RunProgram(PackedProgram(), {"--help"}, dir.path.string()).exitCode, 0);
 }
 
-TEST(ShowSequence, AnOutputThatCannotBeMadeIsOneLineAndExit1BeforeTheShow) {
+TEST(ShowSequence, AnOutputThatCannotBeMadeIsOneLineAndExit2BeforeTheShow) {
   ScratchDir dir;
   std::string nowhere = dir / "no-such-dir/out";
-  for (const char* option : {"--trace", "--frame-log"}) {
+  for (const char* option : {"--trace", "--frame-log", "--record-audio", "--record-video",
+                             "--dump-text"}) {
     ProgramRun run = RunProgram(PackedProgram(), {"--headless", "--keys", "n", option, nowhere},
                                 dir.path.string());
-    EXPECT_EQ(run.exitCode, 1) << option;
-    EXPECT_EQ(run.err, "quordemo: " + nowhere + ": No such file or directory\n") << option;
+    EXPECT_EQ(run.exitCode, 2) << option;
+    EXPECT_EQ(run.err, "quordemo: cannot write " + nowhere + ": No such file or directory\n")
+        << option;
     // Nothing of the dialog was shown.
     EXPECT_EQ(run.out, "") << option;
   }
 }
 
-TEST(ShowSequence, ARecordNotWrittenWholeIsOneLineAndExit1AfterTheShow) {
+TEST(ShowSequence, ARecordNotWrittenWholeIsOneLineAndExit2AfterTheShow) {
   // The show runs to its end; what could not be kept is named with the
   // reason, and the run does not pass for a good one.
   ScratchDir dir;
@@ -149,7 +151,6 @@ TEST(ShowSequence, ARecordNotWrittenWholeIsOneLineAndExit1AfterTheShow) {
     const char* option;
     std::string file, reason;
   } cases[] = {
-      {"--dump-text", dir / "no-such-dir/page", "No such file or directory"},
       {"--dump-text", "/dev/full", "No space left on device"},
       {"--trace", "/dev/full", "No space left on device"},
       {"--frame-log", "/dev/full", "No space left on device"},
@@ -159,8 +160,8 @@ TEST(ShowSequence, ARecordNotWrittenWholeIsOneLineAndExit1AfterTheShow) {
         RunProgram(PackedProgram(),
                    {"--headless", "--keys", "@10:n,@20:x,@2200:space,@2700:esc", c.option, c.file},
                    dir.path.string());
-    EXPECT_EQ(run.exitCode, 1) << c.option << " " << c.file;
-    EXPECT_EQ(run.err, "quordemo: " + c.file + ": " + c.reason + "\n") << c.option;
+    EXPECT_EQ(run.exitCode, 2) << c.option << " " << c.file;
+    EXPECT_EQ(run.err, "quordemo: cannot write " + c.file + ": " + c.reason + "\n") << c.option;
   }
 }
 

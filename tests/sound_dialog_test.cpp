@@ -65,6 +65,8 @@ std::string Typed(const std::string& text) {
       keys += "space";
     } else if (c == ',') {
       keys += "comma";
+    } else if (c == '\t') {
+      keys += "tab";
     } else if (c == '+') {
       keys += "+1:+";
     } else {
@@ -221,6 +223,8 @@ TEST(SoundDialog, BaseAddressForms) {
       {"0 $220\r544\r", {T14 + "0 $220", "544"}, 544},
       {"\r  \r$220\r", {T14, "  ", "$220"}, 544},
       {"  $220   word\r", {T14 + "  $220   word"}, 544},
+      // A Tab stays in the line and ends the number like a blank.
+      {"2\t20\r", {T14 + "2\t20"}, 2},
       // Of a run of more than 32 characters only the first 32 count.
       {"00000000000000000000000000000544000\r", {T14 + "00000000000000000000000000000544000"}, 544},
       {"00000000000000000000000000000544xyz\r", {T14 + "00000000000000000000000000000544xyz"}, 544},

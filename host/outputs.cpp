@@ -1,0 +1,112 @@
+#include "host/outputs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+
+#include "platform/host.h"
+
+namespace host {
+namespace {
+
+// Streams made before the show, handed to whoever opens the path first.
+std::map<std::string, FILE*> Prepared;
+
+// mkdir -p.
+bool MakeDirectories(const std::string& path) {
+  for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+    if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string LowerBase(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  for (char& c : base) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return base;
+}
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An output would overwrite an input when it is that file, or when it would
+// be a new file that the input's case-blind lookup then finds.
+bool NamesAnInput(const std::string& out, const std::vector<std::string>& inputs) {
+  struct stat o;
+  bool exists = stat(out.c_str(), &o) == 0;
+  struct stat outDir;
+  bool haveDir = stat(DirOf(out).c_str(), &outDir) == 0;
+  for (const std::string& in : inputs) {
+    struct stat i;
+    if (stat(in.c_str(), &i) == 0) {
+      if (exists && SameFile(o, i)) return true;
+      continue;
+    }
+    struct stat inDir;
+    if (!exists && haveDir && LowerBase(out) == LowerBase(in) &&
+        stat(DirOf(in).c_str(), &inDir) == 0 && SameFile(outDir, inDir)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void CannotWrite(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "quordemo: cannot write %s: %s\n", path.c_str(), reason.c_str());
+}
+
+bool PrepareOutputs(const HostOptions& o, const std::vector<std::string>& inputs) {
+  const std::string* files[] = {&o.traceFile,       &o.frameLogFile, &o.recordAudioFile,
+                                &o.recordVideoFile, &o.dumpTextFile, &o.recordFramesDir};
+  for (const std::string* path : files) {
+    if (!path->empty() && NamesAnInput(*path, inputs)) {
+      CannotWrite(*path, "it is one of the program's inputs");
+      return false;
+    }
+  }
+  if (!o.recordFramesDir.empty() && !MakeDirectories(o.recordFramesDir)) {
+    CannotWrite(o.recordFramesDir, std::strerror(errno));
+    return false;
+  }
+  // The trace and the text dump are the machine's own; it makes them.
+  for (const std::string* path : {&o.frameLogFile, &o.recordAudioFile, &o.recordVideoFile}) {
+    if (path->empty() || Prepared.count(*path)) continue;
+    FILE* f = pc::CreateOutputFile(*path);
+    if (!f) {
+      CannotWrite(*path, std::strerror(errno));
+      return false;
+    }
+    Prepared[*path] = f;
+  }
+  return true;
+}
+
+FILE* OpenOutput(const std::string& path) {
+  auto it = Prepared.find(path);
+  if (it == Prepared.end()) return pc::CreateOutputFile(path);
+  FILE* f = it->second;
+  Prepared.erase(it);
+  return f;
+}
+
+}  // namespace host
