@@ -71,7 +71,21 @@ bool ParseNumber(const std::string& text, uint32_t& n) {
   return true;
 }
 
+// At most this much of a bad item is quoted back.
+constexpr size_t kQuoteMax = 40;
+
+std::string Quoted(const std::string& text) {
+  return text.size() <= kQuoteMax ? text : text.substr(0, kQuoteMax) + "...";
+}
+
 }  // namespace
+
+bool IsTimed(const std::string& item) {
+  if (item.size() < 3 || (item[0] != '@' && item[0] != '+')) return false;
+  size_t i = 1;
+  while (i < item.size() && std::isdigit(static_cast<unsigned char>(item[i]))) i++;
+  return i > 1 && i < item.size() && item[i] == ':';
+}
 
 bool Parse(const std::string& script, std::vector<Item>& items, std::string& error) {
   items.clear();
@@ -83,17 +97,17 @@ bool Parse(const std::string& script, std::vector<Item>& items, std::string& err
         script.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     Item item{When::kOnWait, 0, 0, 0, false};
     std::string key = text;
-    if (!text.empty() && (text[0] == '@' || text[0] == '+')) {
+    if (IsTimed(text)) {
       size_t colon = text.find(':');
-      if (colon == std::string::npos || !ParseNumber(text.substr(1, colon - 1), item.n)) {
-        error = text;
+      if (!ParseNumber(text.substr(1, colon - 1), item.n)) {
+        error = Quoted(text);
         return false;
       }
       item.when = text[0] == '@' ? When::kAtRetrace : When::kAfterPrevious;
       key = text.substr(colon + 1);
     }
     if (!ParseKey(key, item)) {
-      error = text.empty() ? "(empty item)" : text;
+      error = text.empty() ? "(empty item)" : Quoted(text);
       return false;
     }
     items.push_back(item);

@@ -1,7 +1,13 @@
 #include "host/options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "host/keyscript.h"
@@ -30,18 +36,70 @@ std::string Scale(HostOptions& o, const std::string& value) {
 }
 
 std::string Seed(HostOptions& o, const std::string& value) {
-  char* end = nullptr;
-  unsigned long long n = std::strtoull(value.c_str(), &end, 10);
-  if (value.empty() || *end != 0 || value[0] == '-' || n > 0xFFFFFFFFull) {
-    return "bad value for --seed: " + value;
-  }
+  // Plain decimal digits only: no sign, no blanks, no hexadecimal.
+  bool digits = !value.empty() && value.size() <= 10 &&
+                value.find_first_not_of("0123456789") == std::string::npos;
+  unsigned long long n = digits ? std::strtoull(value.c_str(), nullptr, 10) : 0;
+  if (!digits || n > 0xFFFFFFFFull) return "bad value for --seed: " + value;
   o.seed = static_cast<uint32_t>(n);
   return {};
 }
 
+// --keys @FILE: a value that starts with "@" and whose first item is not a
+// timed one (nor the key "@" itself) names a file; with a ":" in it only when
+// that file is there ("@x:esc" is a timed item gone wrong).
+bool NamesScriptFile(const std::string& keys) {
+  std::string first = keys.substr(0, keys.find(','));
+  if (first.size() < 2 || first[0] != '@' || keyscript::IsTimed(first)) return false;
+  return first.find(':') == std::string::npos || access(keys.c_str() + 1, F_OK) == 0;
+}
+
+// The script of a file: its lines are items, or comma-separated runs of
+// them; blank lines are none.
+bool ReadScriptFile(const std::string& path, std::string& script, std::string& why) {
+  constexpr size_t kMostBytes = 16 << 20;
+  // Opening never waits (a FIFO without a writer reads as empty).
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    why = std::strerror(fd < 0 ? errno : EISDIR);
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() + static_cast<size_t>(n) > kMostBytes) {
+      why = n < 0 ? std::strerror(errno) : "longer than 16 MiB";
+      close(fd);
+      if (n == 0) break;
+      return false;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  script.clear();
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) script += (script.empty() ? "" : ",") + line;
+    at = end + 1;
+  }
+  return true;
+}
+
 std::string Keys(HostOptions& o, const std::string& value) {
-  std::string bad;
-  if (!keyscript::Parse(value, o.keys, bad)) return "bad key in --keys: " + bad;
+  std::string script = value, bad;
+  if (NamesScriptFile(value)) {
+    std::string path = value.substr(1), why;
+    if (!ReadScriptFile(path, script, why)) return "cannot read the key script " + path + ": " + why;
+  }
+  if (!keyscript::Parse(script, o.keys, bad)) return "bad key in --keys: " + bad;
   return {};
 }
 
@@ -65,7 +123,7 @@ const OptionRow kTable[] = {
      "keys for the headless run: comma-separated KEY, @N:KEY (at retrace N) or +N:KEY (N "
      "retraces after the previous item); KEY is a character, comma, enter, esc, space, "
      "backspace, tab, ctrl-c, ctrl-break, up, down, left, right, home, end, pgup, pgdn, ins, del "
-     "or f1..f12",
+     "or f1..f12; --keys @FILE reads the script from a file",
      Keys},
     {"--seed", "N", "fixed seed for the star field", Seed},
     {"--trace", "FILE", "write the run's events",

@@ -47,22 +47,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// An output would overwrite an input when it is that file, or when it would
-// be a new file that the input's case-blind lookup then finds.
+// An output would overwrite an input when it is that file, or when it has
+// the input's name but for case in the input's directory: the input's
+// case-blind lookup could find it next time.
 bool NamesAnInput(const std::string& out, const std::vector<std::string>& inputs) {
-  struct stat o;
+  struct stat o, outDir;
   bool exists = stat(out.c_str(), &o) == 0;
-  struct stat outDir;
   bool haveDir = stat(DirOf(out).c_str(), &outDir) == 0;
   for (const std::string& in : inputs) {
-    struct stat i;
-    if (stat(in.c_str(), &i) == 0) {
-      if (exists && SameFile(o, i)) return true;
-      continue;
-    }
-    struct stat inDir;
-    if (!exists && haveDir && LowerBase(out) == LowerBase(in) &&
-        stat(DirOf(in).c_str(), &inDir) == 0 && SameFile(outDir, inDir)) {
+    struct stat i, inDir;
+    if (exists && stat(in.c_str(), &i) == 0 && SameFile(o, i)) return true;
+    if (haveDir && LowerBase(out) == LowerBase(in) && stat(DirOf(in).c_str(), &inDir) == 0 &&
+        SameFile(outDir, inDir)) {
       return true;
     }
   }

@@ -44,8 +44,10 @@ TEST(Console, LineInputEditing) {
     const char* line;
     const char* shown;
   } cases[] = {
-      {"1,2,3,enter", "123", "123"}, {"1,2,backspace,3,enter", "13", "13"},
-      {"1,2,esc,4,enter", "4", "4"}, {"backspace,enter", "", ""},
+      {"1,2,3,enter", "123", "123"},
+      {"1,2,backspace,3,enter", "13", "13"},
+      {"1,2,esc,4,enter", "4", "4"},
+      {"backspace,enter", "", ""},
       {"left,a,enter", "a", "a"},  // extended keys are ignored
       // Control characters are kept and shown as their glyphs.
       {"1,tab,2,enter", "1\t2", "1\t2"},

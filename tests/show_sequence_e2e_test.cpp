@@ -131,8 +131,8 @@ TEST(ShowSequence, BadOptionsExitWith2AndNameTheOption) {
 TEST(ShowSequence, AnOutputThatCannotBeMadeIsOneLineAndExit2BeforeTheShow) {
   ScratchDir dir;
   std::string nowhere = dir / "no-such-dir/out";
-  for (const char* option : {"--trace", "--frame-log", "--record-audio", "--record-video",
-                             "--dump-text"}) {
+  for (const char* option :
+       {"--trace", "--frame-log", "--record-audio", "--record-video", "--dump-text"}) {
     ProgramRun run = RunProgram(PackedProgram(), {"--headless", "--keys", "n", option, nowhere},
                                 dir.path.string());
     EXPECT_EQ(run.exitCode, 2) << option;

@@ -1,0 +1,381 @@
+// Bad inputs, one row each: a headless run in a directory prepared for it,
+// checked for its exit code, its one line on stderr, and that nothing but
+// what it was asked to write changed.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whole shows: no card (so no module is read), and a card found by itself
+// (the module is loaded).
+const char* kNoCard = "n,x,@2600:space,@4000:esc";
+const char* kCard = "y,n,x,@2600:space,@4000:esc";
+
+// "bin/" holds the program (its own directory is searched for data too),
+// "run/" is the current directory.
+struct Place {
+  ScratchDir dir;
+  std::string bin() const { return dir / "bin"; }
+  std::string run() const { return dir / "run"; }
+  std::string In(const std::string& name) const { return run() + "/" + name; }
+};
+
+std::string DataFile(const std::string& name) {
+  return ReadFileText(std::string(QUOR_SOURCE_DIR) + "/data/" + name);
+}
+
+void Put(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The program, and the module in the current directory (without it a
+// headless run says that it went without music).
+void PutProgram(const Place& p, const std::string& from) {
+  fs::copy_file(from, p.bin() + "/quordemo");
+  chmod((p.bin() + "/quordemo").c_str(), 0755);
+  Put(p.In("Quordemo.mod"), DataFile("Quordemo.mod"));
+}
+
+// The packed program with its container's directory changed: offsets[i] =
+// value.
+void DamagedContainer(const Place& p, int index, uint32_t value) {
+  std::string program = ReadFileText(PackedProgram());
+  size_t directory = program.size() - 54 - 204;
+  for (int b = 0; b < 4; b++) {
+    program[directory + 4 * index + b] = static_cast<char>(value >> (8 * b));
+  }
+  PutProgram(p, PackedProgram());
+  Put(p.bin() + "/quordemo", program);
+}
+
+// The bare program with the three loose files beside it in run/.
+void LooseFiles(const Place& p) {
+  PutProgram(p, QUOR_BARE_PROGRAM);
+  for (const char* name : {"QUORDEMO.FNT", "QUORDEMO.PCX", "QUORDEMO.TXT"}) {
+    Put(p.In(name), DataFile(name));
+  }
+}
+
+std::string Garbage(size_t n) {
+  std::string s(n, '\0');
+  uint32_t x = 12345;
+  for (char& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 23);
+  }
+  return s;
+}
+
+// What a directory holds: every path with its type, mode and bytes.
+std::map<std::string, std::string> Contents(const std::string& root) {
+  std::map<std::string, std::string> all;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    struct stat st;
+    lstat(e.path().c_str(), &st);
+    std::string what = std::to_string(st.st_mode) + ":";
+    if (S_ISREG(st.st_mode)) what += ReadFileText(e.path().string());
+    all[fs::relative(e.path(), root).string()] = what;
+  }
+  return all;
+}
+
+const char* kRunError = "Runtime error %d at [0-9A-F]{4}:[0-9A-F]{4}\\.";
+
+std::string RunErrorLine(int code) {
+  char text[80];
+  std::snprintf(text, sizeof text, kRunError, code);
+  return text;
+}
+
+struct Row {
+  const char* name;
+  std::function<void(const Place&)> prepare;  // the packed program alone when null
+  std::vector<std::string> args;              // "@/" stands for the run directory
+  int code;
+  std::string line;                     // the one line on stderr (a regex); empty: none
+  std::vector<std::string> wrote = {};  // what the run may make in run/
+};
+
+TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
+  auto module = [](std::function<void(const Place&)> make) {
+    return [make](const Place& p) {
+      PutProgram(p, PackedProgram());
+      fs::remove(p.In("Quordemo.mod"));
+      make(p);
+    };
+  };
+  auto loose = [](const char* name, std::function<void(const std::string&)> spoil) {
+    return [name, spoil](const Place& p) {
+      LooseFiles(p);
+      fs::remove(p.In(name));
+      spoil(p.In(name));
+    };
+  };
+  auto fifo = [](const std::string& path) { mkfifo(path.c_str(), 0600); };
+  auto dir = [](const std::string& path) { fs::create_directory(path); };
+  auto nothing = [](const std::string&) {};
+  auto truncated = [](const char* name) {
+    return [name](const std::string& path) { Put(path, DataFile(name).substr(0, 1000)); };
+  };
+  auto garbage = [](size_t n) { return [n](const std::string& path) { Put(path, Garbage(n)); }; };
+  std::string cannotWrite = "quordemo: cannot write ";
+  const std::string fullWhy = ": No space left on device";
+  const std::string inputWhy = ": it is one of the program's inputs";
+
+  const Row rows[] = {
+      // ---- Loose resources. Unreadable: a FIFO stands for a file the
+      // program may not read (the tests run as root, which reads anything).
+      {"font missing", loose("QUORDEMO.FNT", nothing), {"--keys", kNoCard}, 2, RunErrorLine(2)},
+      {"font unreadable", loose("QUORDEMO.FNT", fifo), {"--keys", kNoCard}, 5, RunErrorLine(5)},
+      {"font a directory", loose("QUORDEMO.FNT", dir), {"--keys", kNoCard}, 5, RunErrorLine(5)},
+      {"font truncated",
+       loose("QUORDEMO.FNT", truncated("QUORDEMO.FNT")),
+       {"--keys", kNoCard},
+       0,
+       ""},
+      {"font garbage", loose("QUORDEMO.FNT", garbage(24800)), {"--keys", kNoCard}, 0, ""},
+      {"picture missing", loose("QUORDEMO.PCX", nothing), {"--keys", kNoCard}, 2, RunErrorLine(2)},
+      {"picture unreadable", loose("QUORDEMO.PCX", fifo), {"--keys", kNoCard}, 5, RunErrorLine(5)},
+      {"picture a directory", loose("QUORDEMO.PCX", dir), {"--keys", kNoCard}, 5, RunErrorLine(5)},
+      {"picture truncated",
+       loose("QUORDEMO.PCX", truncated("QUORDEMO.PCX")),
+       {"--keys", kNoCard},
+       0,
+       ""},
+      {"picture garbage", loose("QUORDEMO.PCX", garbage(30000)), {"--keys", kNoCard}, 0, ""},
+      {"picture shorter than its palette",
+       loose("QUORDEMO.PCX", garbage(100)),
+       {"--keys", kNoCard},
+       100,
+       RunErrorLine(100)},
+      {"text missing", loose("QUORDEMO.TXT", nothing), {"--keys", kNoCard}, 2, RunErrorLine(2)},
+      {"text unreadable", loose("QUORDEMO.TXT", fifo), {"--keys", kNoCard}, 5, RunErrorLine(5)},
+      {"text a directory", loose("QUORDEMO.TXT", dir), {"--keys", kNoCard}, 5, RunErrorLine(5)},
+      {"text truncated",
+       loose("QUORDEMO.TXT", truncated("QUORDEMO.TXT")),
+       {"--keys", kNoCard},
+       0,
+       ""},
+      {"text garbage", loose("QUORDEMO.TXT", garbage(1834)), {"--keys", kNoCard}, 0, ""},
+      // ---- Damaged containers: an entry beyond the end of the program
+      // file, an entry that ends before it starts.
+      {"container entry beyond the file",
+       [](const Place& p) { DamagedContainer(p, 1, 0x7FFFFFFF); },
+       {"--keys", kNoCard},
+       100,
+       RunErrorLine(100)},
+      {"container entry backwards",
+       [](const Place& p) { DamagedContainer(p, 3, 100); },
+       {"--keys", kNoCard},
+       100,
+       RunErrorLine(100)},
+      // ---- The module: each is no music, the show goes on.
+      {"module missing",
+       module([](const Place&) {}),
+       {"--keys", kCard},
+       0,
+       "quordemo: no music: Quordemo.mod is not in the current directory, .*"},
+      {"module empty",
+       module([](const Place& p) { Put(p.In("Quordemo.mod"), ""); }),
+       {"--keys", kCard},
+       0,
+       ""},
+      {"module garbage",
+       module([](const Place& p) { Put(p.In("Quordemo.mod"), Garbage(5000)); }),
+       {"--keys", kCard},
+       0,
+       ""},
+      {"module of another format",
+       module(
+           [](const Place& p) { Put(p.In("Quordemo.mod"), "Extended Module: " + Garbage(3000)); }),
+       {"--keys", kCard},
+       0,
+       ""},
+      {"module a FIFO",
+       module([&](const Place& p) { fifo(p.In("Quordemo.mod")); }),
+       {"--keys", kCard},
+       0,
+       ""},
+      {"module a directory",
+       module([&](const Place& p) { dir(p.In("Quordemo.mod")); }),
+       {"--keys", kCard},
+       0,
+       ""},
+      {"module is /dev/zero",
+       module([](const Place& p) { fs::create_symlink("/dev/zero", p.In("Quordemo.mod")); }),
+       {"--keys", kCard},
+       0,
+       ""},
+      // ---- Outputs.
+      {"output on a full disk",
+       nullptr,
+       {"--keys", kNoCard, "--trace", "/dev/full"},
+       2,
+       cannotWrite + "/dev/full" + fullWhy},
+      {"frame log on a full disk",
+       nullptr,
+       {"--keys", kNoCard, "--frame-log", "/dev/full"},
+       2,
+       cannotWrite + "/dev/full" + fullWhy},
+      {"sound on a full disk",
+       nullptr,
+       {"--keys", kCard, "--record-audio", "/dev/full"},
+       2,
+       cannotWrite + "/dev/full" + fullWhy},
+      {"output in no directory",
+       nullptr,
+       {"--keys", kNoCard, "--trace", "@/none/t"},
+       2,
+       cannotWrite + "@/none/t: No such file or directory"},
+      {"frames make their parents",
+       nullptr,
+       {"--keys", kNoCard, "--record-frames", "@/a/b/c"},
+       0,
+       "",
+       {"a"}},
+      {"output over the module",
+       nullptr,
+       {"--keys", kCard, "--record-audio", "Quordemo.mod"},
+       2,
+       cannotWrite + "Quordemo.mod" + inputWhy},
+      {"output that would be found as the module",
+       module([](const Place& p) { Put(p.In("quordemo.mod"), DataFile("Quordemo.mod")); }),
+       {"--keys", kCard, "--record-audio", "QUORDEMO.MOD"},
+       2,
+       cannotWrite + "QUORDEMO.MOD" + inputWhy},
+      {"output over a loose resource",
+       LooseFiles,
+       {"--keys", kNoCard, "--trace", "QUORDEMO.PCX"},
+       2,
+       cannotWrite + "QUORDEMO.PCX" + inputWhy},
+      {"output beside a loose resource of its name",
+       LooseFiles,
+       {"--keys", kNoCard, "--trace", "quordemo.pcx"},
+       2,
+       cannotWrite + "quordemo.pcx" + inputWhy},
+      {"output over the program",
+       [](const Place& p) { PutProgram(p, PackedProgram()); },
+       {"--keys", kNoCard, "--frame-log", "../bin/quordemo"},
+       2,
+       cannotWrite + "../bin/quordemo" + inputWhy},
+      {"output into a FIFO without a reader",
+       [&](const Place& p) {
+         PutProgram(p, PackedProgram());
+         fifo(p.In("pipe"));
+       },
+       {"--keys", kNoCard, "--dump-text", "pipe"},
+       2,
+       cannotWrite + "pipe: No such device or address"},
+      // ---- Keys and options.
+      // A run the script leaves waiting ends the Ctrl-Break way, whose "^C"
+      // follows the reason.
+      {"timed key due at a key wait",
+       nullptr,
+       {"--keys", "@0:n"},
+       255,
+       "quordemo: key script used up at retrace 0 \\(the program waits for a key\\): "
+       "Ctrl-Break\n\\^C"},
+      {"timed key due at once after another",
+       nullptr,
+       {"--keys", "y,+0:n"},
+       255,
+       "quordemo: key script used up at retrace 0 \\(the program waits for a key\\): "
+       "Ctrl-Break\n\\^C"},
+      {"plain keys where the program only polls",
+       nullptr,
+       {"--keys", "n,x,a,b"},
+       255,
+       "quordemo: key script stuck at retrace 2104 \\(2 items left; the program only polls for "
+       "keys here\\): Ctrl-Break\n\\^C"},
+      {"key script from a file",
+       [](const Place& p) {
+         PutProgram(p, PackedProgram());
+         Put(p.In("keys"), "n\nx\n\n@2600:space\r\n@4000:esc\n");
+       },
+       {"--keys", "@keys"},
+       0,
+       ""},
+      {"key script file missing",
+       nullptr,
+       {"--keys", "@keys"},
+       2,
+       "quordemo: cannot read the key script keys: No such file or directory \\(try --help\\)"},
+      {"timed item without its key",
+       nullptr,
+       {"--keys", "n,@5"},
+       2,
+       "quordemo: bad key in --keys: @5 \\(try --help\\)"},
+      {"long bad item quoted in part",
+       nullptr,
+       {"--keys", "n," + std::string(300, 'x')},
+       2,
+       "quordemo: bad key in --keys: x{40}\\.\\.\\. \\(try --help\\)"},
+      {"seed with a sign",
+       nullptr,
+       {"--keys", kNoCard, "--seed", "+5"},
+       2,
+       "quordemo: bad value for --seed: \\+5 \\(try --help\\)"},
+      {"seed with a blank",
+       nullptr,
+       {"--keys", kNoCard, "--seed", " 5"},
+       2,
+       "quordemo: bad value for --seed:  5 \\(try --help\\)"},
+      {"seed in hexadecimal",
+       nullptr,
+       {"--keys", kNoCard, "--seed", "0x5"},
+       2,
+       "quordemo: bad value for --seed: 0x5 \\(try --help\\)"},
+      {"seed beyond 32 bits",
+       nullptr,
+       {"--keys", kNoCard, "--seed", "4294967296"},
+       2,
+       "quordemo: bad value for --seed: 4294967296 \\(try --help\\)"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Place p;
+    fs::create_directories(p.bin());
+    fs::create_directories(p.run());
+    if (row.prepare) {
+      row.prepare(p);
+    } else {
+      PutProgram(p, PackedProgram());
+    }
+    std::vector<std::string> args = {"--headless"};
+    for (std::string a : row.args) {
+      if (a.rfind("@/", 0) == 0) a = p.run() + a.substr(1);
+      args.push_back(a);
+    }
+    auto before = Contents(p.dir.path.string());
+    ProgramRun run = RunProgram(p.bin() + "/quordemo", args, p.run(), 60);
+    EXPECT_EQ(run.exitCode, row.code) << run.err;
+    std::string line = std::regex_replace(row.line, std::regex("@/"), p.run() + "/");
+    if (line.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_TRUE(std::regex_match(run.err, std::regex(line + "\n"))) << run.err;
+    }
+    auto after = Contents(p.dir.path.string());
+    for (const std::string& made : row.wrote) {
+      for (auto it = after.begin(); it != after.end();) {
+        it = it->first.rfind("run/" + made, 0) == 0 ? after.erase(it) : std::next(it);
+      }
+    }
+    EXPECT_EQ(after, before);
+  }
+}
+
+}  // namespace
