@@ -97,7 +97,8 @@ std::string Keys(HostOptions& o, const std::string& value) {
   std::string script = value, bad;
   if (NamesScriptFile(value)) {
     std::string path = value.substr(1), why;
-    if (!ReadScriptFile(path, script, why)) return "cannot read the key script " + path + ": " + why;
+    if (!ReadScriptFile(path, script, why))
+      return "cannot read the key script " + path + ": " + why;
   }
   if (!keyscript::Parse(script, o.keys, bad)) return "bad key in --keys: " + bad;
   return {};
