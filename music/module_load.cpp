@@ -1,6 +1,10 @@
 #include "music/module_load.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "music/mod_format.h"
 #include "music/module_check.h"
@@ -30,18 +34,34 @@ bool LoadLayout(xmp_context context, const ModuleLayout& layout, const std::vect
 }  // namespace
 
 bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
+  // Opening never waits (a FIFO without a writer), and only a regular file
+  // is a module: a FIFO, a device or a directory is none.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<uint64_t>(st.st_size) > kModuleSizeLimit) {
+    close(fd);
+    return false;
+  }
   bytes.clear();
   constexpr size_t kChunk = 64 * 1024;
-  while (in) {
+  bool whole = false;
+  for (;;) {
     size_t had = bytes.size();
     bytes.resize(had + kChunk);
-    in.read(reinterpret_cast<char*>(bytes.data() + had), kChunk);
-    bytes.resize(had + static_cast<size_t>(in.gcount()));
-    if (bytes.size() > kModuleSizeLimit) return false;
+    ssize_t n = read(fd, bytes.data() + had, kChunk);
+    bytes.resize(had + static_cast<size_t>(n > 0 ? n : 0));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      whole = n == 0;
+      break;
+    }
+    // A file that grows while it is read is held to the limit too.
+    if (bytes.size() > kModuleSizeLimit) break;
   }
-  return !in.bad();
+  close(fd);
+  return whole;
 }
 
 int LoadModuleBytes(xmp_context context, const std::vector<uint8_t>& file) {

@@ -214,6 +214,14 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", kCard},
        0,
        ""},
+      {"module larger than the player takes",
+       module([](const Place& p) {
+         Put(p.In("Quordemo.mod"), DataFile("Quordemo.mod"));
+         fs::resize_file(p.In("Quordemo.mod"), 9u << 20);
+       }),
+       {"--keys", kCard},
+       0,
+       ""},
       {"module is /dev/zero",
        module([](const Place& p) { fs::create_symlink("/dev/zero", p.In("Quordemo.mod")); }),
        {"--keys", kCard},

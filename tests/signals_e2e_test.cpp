@@ -1,0 +1,198 @@
+// Runs ended from outside: by a signal, by a stall, by a broken pipe, by the
+// video encoder. Each finishes what it was asked to write.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A card found by itself, the loading screen waiting for its key: the show
+// runs for as long as the test lets it.
+const char* kRunning = "y,n,x";
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+         static_cast<uint8_t>(b[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+
+// Waits (at most 20 s) until the file has `lines` lines.
+bool WaitForLines(const std::string& path, size_t lines) {
+  for (int i = 0; i < 2000; i++) {
+    if (ReadLines(path).size() >= lines) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+struct Show {
+  ScratchDir dir, io;
+  StartedProgram program;
+  explicit Show(const std::vector<std::string>& extra) {
+    fs::copy_file(std::string(QUOR_SOURCE_DIR) + "/data/Quordemo.mod", dir / "Quordemo.mod");
+    std::vector<std::string> args = {"--headless",     "--realtime",  "--keys",      kRunning,
+                                     "--trace",        dir / "trace", "--frame-log", dir / "frames",
+                                     "--record-audio", dir / "a.wav"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    program = StartProgram(PackedProgram(), args, dir.path.string(), io);
+  }
+};
+
+TEST(Signals, EachEndingSignalFinishesEveryOutput) {
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+  // All at once: each runs on the real clock for a second or so.
+  std::vector<std::unique_ptr<Show>> shows;
+  for (int sig : signals) {
+    (void)sig;
+    shows.push_back(std::make_unique<Show>(std::vector<std::string>{}));
+  }
+  for (size_t i = 0; i < shows.size(); i++) {
+    ASSERT_TRUE(WaitForLines(shows[i]->dir / "frames", 100));
+    kill(shows[i]->program.pid, signals[i]);
+  }
+  for (size_t i = 0; i < shows.size(); i++) {
+    const Show& s = *shows[i];
+    std::string name = std::string("SIG") + sigabbrev_np(signals[i]);
+    SCOPED_TRACE(name);
+    ProgramRun run = FinishProgram(s.program, 30);
+    EXPECT_EQ(run.exitCode, 255);
+    EXPECT_EQ(run.err, "quordemo: ended by " + name + "\n");
+    // The trace and the frame log end with a whole last line.
+    std::vector<std::string> trace = ReadLines(s.dir / "trace");
+    ASSERT_FALSE(trace.empty());
+    EXPECT_NE(trace.back().find(" exit 255"), std::string::npos) << trace.back();
+    std::string log = ReadFileText(s.dir / "frames");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), '\n');
+    for (const std::string& line : ReadLines(s.dir / "frames")) {
+      EXPECT_EQ(std::count(line.begin(), line.end(), ' '), 4) << line;
+    }
+    // The WAV's header holds the size of what it holds.
+    std::string wav = ReadFileText(s.dir / "a.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
+    EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
+  }
+}
+
+TEST(Signals, AStallOfTheRealClockKeepsEveryRetraceInTheRecording) {
+  Show s({"--record-frames", "pictures"});
+  ASSERT_TRUE(WaitForLines(s.dir / "frames", 100));
+  kill(s.program.pid, SIGSTOP);
+  sleep(1);
+  kill(s.program.pid, SIGCONT);
+  size_t after = ReadLines(s.dir / "frames").size() + 20;
+  ASSERT_TRUE(WaitForLines(s.dir / "frames", after));
+  kill(s.program.pid, SIGTERM);
+  ProgramRun ended = FinishProgram(s.program, 30);
+  ASSERT_EQ(ended.exitCode, 255) << ended.err;
+  // A picture for every retrace of the graphics mode, the stalled second's
+  // 70 too, so the pictures last as long as the sound.
+  size_t graphics = 0, stalled = 0, run = 0;
+  std::string lastTime;
+  for (const std::string& line : ReadLines(s.dir / "frames")) {
+    graphics += line.find(" 13 ") != std::string::npos;
+    // The retraces of the stall were all seen at the moment it ended.
+    std::string time = line.substr(line.rfind(' ') + 1);
+    run = time == lastTime ? run + 1 : 1;
+    stalled = std::max(stalled, run);
+    lastTime = time;
+  }
+  EXPECT_GT(stalled, 50u);
+  size_t pictures = 0;
+  for (const auto& e : fs::directory_iterator(s.dir / "pictures")) pictures += e.is_regular_file();
+  EXPECT_EQ(pictures, graphics);
+  std::string wav = ReadFileText(s.dir / "a.wav");
+  ASSERT_GT(wav.size(), 44u);
+  double soundSeconds = static_cast<double>(wav.size() - 44) / Le32(wav, 28);
+  EXPECT_NEAR(soundSeconds, static_cast<double>(pictures) / 70.0863, 0.2);
+}
+
+// A script on PATH that stands for ffmpeg.
+struct FakeEncoder {
+  ScratchDir bin;
+  std::string oldPath = std::getenv("PATH");
+  explicit FakeEncoder(const std::string& body) {
+    std::ofstream(bin / "ffmpeg") << "#!/bin/sh\n" << body << "\n";
+    chmod((bin / "ffmpeg").c_str(), 0755);
+    setenv("PATH", (bin.path.string() + ":" + oldPath).c_str(), 1);
+  }
+  ~FakeEncoder() { setenv("PATH", oldPath.c_str(), 1); }
+};
+
+TEST(Signals, ASecondSignalWhileFinishingEndsAtOnce) {
+  // An encoder that never finishes its file.
+  FakeEncoder hang("cat >/dev/null; exec sleep 60");
+  Show s({"--record-video", "v.mp4"});
+  ASSERT_TRUE(WaitForLines(s.dir / "frames", 100));
+  kill(s.program.pid, SIGTERM);
+  ASSERT_TRUE(WaitForLines(s.dir / "trace", ReadLines(s.dir / "trace").size()));
+  usleep(300000);
+  int status;
+  ASSERT_EQ(waitpid(s.program.pid, &status, WNOHANG), 0) << "ended without waiting for ffmpeg";
+  kill(s.program.pid, SIGTERM);
+  ProgramRun run = FinishProgram(s.program, 5);
+  EXPECT_EQ(run.exitCode, 128 + SIGTERM);
+}
+
+TEST(Signals, AnEncoderThatFailsIsToldWithItsLastWords) {
+  FakeEncoder failing(
+      "cat >/dev/null; echo 'first words' >&2; echo 'Conversion failed!' >&2; exit 1");
+  ScratchDir dir;
+  ProgramRun run =
+      RunProgram(PackedProgram(),
+                 {"--headless", "--keys", "n,x,@2600:space,@4000:esc", "--record-video", "v.mp4"},
+                 dir.path.string());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err,
+            "quordemo: cannot write v.mp4: ffmpeg exited with status 1: Conversion failed!\n");
+}
+
+TEST(Signals, AnEncoderThatDiesEarlyIsToldOnceAndTheShowGoesOn) {
+  FakeEncoder dying("head -c 1000 >/dev/null; echo 'gone' >&2; exit 3");
+  ScratchDir dir;
+  ProgramRun run = RunProgram(PackedProgram(),
+                              {"--headless", "--keys", "n,x,@2600:space,@4000:esc",
+                               "--record-video", "v.mp4", "--trace", "t"},
+                              dir.path.string());
+  EXPECT_EQ(run.exitCode, 2);
+  EXPECT_EQ(run.err, "quordemo: cannot write v.mp4: ffmpeg exited with status 3: gone\n");
+  EXPECT_NE(ReadLines(dir / "t").back().find(" exit 0"), std::string::npos);
+}
+
+TEST(Signals, AClosedPipeOnStandardOutputIsNoEnd) {
+  // "^C" in graphics mode goes to standard output, whose reader has gone.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  ScratchDir dir, io;
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    FILE* err = freopen((io / "err").c_str(), "w", stderr);
+    (void)err;
+    std::string program = PackedProgram();
+    execl(program.c_str(), program.c_str(), "--headless", "--keys", "n,x,@300:ctrl-break", nullptr);
+    _exit(127);
+  }
+  close(fds[1]);
+  ProgramRun run = FinishProgram({pid, io / "out", io / "err"}, 30);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "^C\n");
+}
+
+}  // namespace
