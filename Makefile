@@ -1,29 +1,63 @@
 # make run: install what is missing, build, run the demo.
-# make test: install what is missing, build, run every test.
+# make test: install what is missing, build, run every test, then the CI steps.
 # make install [PREFIX=/usr/local] [DESTDIR=...]: build for PREFIX, install there.
 BUILD ?= build
-JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# At most 8 jobs: build machines are often shared.
+JOBS ?= $(shell n=$$(nproc); echo $$((n < 8 ? n : 8)))
 
-.PHONY: run test build deps bench data clean install
+# The steps `make test` runs after the default build and its tests, in order.
+# Each is a target of the same name below; adding a step is one line here.
+CI_STEPS += clang-build
+CI_STEPS += asan-ubsan
+
+.PHONY: run test unit build deps bench data clean install $(CI_STEPS)
 
 deps:
 	@bash tools/install-deps.sh
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --preset default -B $(BUILD) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	cd $(BUILD) && ./quordemo
 
-test: build
+unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 install: deps
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# Each step announces itself and says how long it took; the first that fails
+# ends the run.
+test: unit
+	@for step in $(CI_STEPS); do \
+	  echo "== $$step"; start=$$(date +%s); \
+	  $(MAKE) --no-print-directory $$step || { echo "== $$step failed"; exit 1; }; \
+	  echo "== $$step: $$(($$(date +%s) - start)) s"; \
+	done
+
+# The tree with clang, every warning an error.
+clang-build: deps
+	@cmake --preset clang -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+
+# The whole suite under the address and undefined-behaviour sanitizers, no
+# recovery. Mesa's software driver is preloaded so that its own leaks stay
+# nameable for tests/lsan.supp (it unloads before the leak report otherwise);
+# the driver is not ours to fix.
+SWRAST := $(firstword $(wildcard /usr/lib/*/dri/swrast_dri.so))
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0:check_initialization_order=1:strict_init_order=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+asan-ubsan: deps
+	@cmake --preset asan-ubsan >/dev/null
+	@$(SANITIZE_ENV) cmake --build build-asan -j $(JOBS)
+	@cd build-asan && $(SANITIZE_ENV) $(if $(SWRAST),LD_PRELOAD=$(SWRAST)) \
+	  ctest --output-on-failure -j $(JOBS)
 
 bench: build
 	$(BUILD)/bench/quordemo_bench
@@ -32,4 +66,4 @@ data: build
 	cmake --build $(BUILD) --target data
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-clang build-asan build-coverage

@@ -265,7 +265,7 @@ int Close(int handle) {
   return 0;
 }
 
-void* GetMem(uint32_t size, std::source_location where) {
+void* GetMem(uint32_t size, Place where) {
   uint32_t need = Round(size == 0 ? 1 : size);
   uint32_t at = 0;
   size_t slot = 0;
@@ -329,19 +329,18 @@ void AddExitHook(ExitHook hook) {
   Hooks.push_back(hook);
 }
 
-std::string PlaceOf(const std::source_location& where) {
+std::string PlaceOf(Place where) {
   // Segment: the source module's name folded to 16 bits; offset: the line.
-  const char* file = where.file_name();
+  const char* file = where.file;
   const char* base = std::strrchr(file, '/');
   base = base ? base + 1 : file;
   uint32_t crc = crc32(0, reinterpret_cast<const Bytef*>(base), std::strlen(base));
   char text[16];
-  std::snprintf(text, sizeof text, "%04X:%04X", (crc ^ (crc >> 16)) & 0xFFFF,
-                where.line() & 0xFFFF);
+  std::snprintf(text, sizeof text, "%04X:%04X", (crc ^ (crc >> 16)) & 0xFFFF, where.line & 0xFFFF);
   return text;
 }
 
-void RunError(int code, std::source_location where) {
+void RunError(int code, Place where) {
   if (!Ending) {
     console::WriteRaw("Runtime error " + std::to_string(code) + " at " + PlaceOf(where) + ".");
     console::WriteRaw("\r\n");
@@ -349,7 +348,7 @@ void RunError(int code, std::source_location where) {
   Halt(code);
 }
 
-void StopOnError(int code, std::source_location where) {
+void StopOnError(int code, Place where) {
   if (code != 0) RunError(code, where);
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -21,6 +20,17 @@ constexpr int kDiskReadError = 100;         // a read that came up short
 constexpr int kInvalidNumericFormat = 106;  // a number that does not parse
 constexpr int kHeapOverflow = 203;          // no free block large enough
 constexpr int kInvalidPointer = 204;        // a block given back that was never taken
+
+// A place in the source, taken where a function with a `Place` default
+// argument is called: the run-time error report prints it. Built on the
+// compiler builtins (gcc and clang both have them; clang 14 with libstdc++ 12
+// lacks std::source_location).
+struct Place {
+  constexpr Place(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE())
+      : file(file), line(line) {}
+  const char* file;
+  unsigned line;
+};
 
 // ---- Files. Each call answers 0 or a DOS error code.
 // Opens for reading. The name is DOS-style: when no file of exactly that name
@@ -55,7 +65,7 @@ const std::vector<std::string>& MissingNames();
 // ---- Memory pool: 327,680 bytes, first fit, paragraph (16-byte) granules.
 constexpr uint32_t kPoolSize = 327680;
 // Takes a block or stops the program with code 203.
-void* GetMem(uint32_t size, std::source_location where = std::source_location::current());
+void* GetMem(uint32_t size, Place where = Place());
 // Gives the block back; size as taken.
 void FreeMem(void* block, uint32_t size);
 // Largest free block and total free bytes (tests).
@@ -73,14 +83,14 @@ using ExitHook = void (*)();
 void AddExitHook(ExitHook hook);
 // The run-time error report: "Runtime error N at SSSS:OOOO." on the console,
 // then the exit hooks, exit code N. The place is derived from the call site.
-[[noreturn]] void RunError(int code, std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(int code, Place where = Place());
 // The test after an operation that answers 0 or an error code: a failure
 // stops with the run-time error report at the caller's place.
-void StopOnError(int code, std::source_location where = std::source_location::current());
+void StopOnError(int code, Place where = Place());
 // Ends the program with an exit code after the exit hooks.
 [[noreturn]] void Halt(int code);
 // The place printed for a call site (SSSS:OOOO).
-std::string PlaceOf(const std::source_location& where);
+std::string PlaceOf(Place where);
 
 // A termination request from outside (window closed, SIGTERM, SIGHUP): the
 // program ends at its next wait with the hooks run, exit code 255. Safe from a

@@ -4,12 +4,12 @@ namespace keyboard {
 
 uint8_t ScanCodeOf(uint8_t ascii) {
   // Scan codes of the US keyboard, by the key that types the character.
+  // Esc is written in octal: a hex escape would take the 1 after it.
   static const char* const kRows[] = {
-      "\x1b"
-      "1234567890-=",  // 0x01..0x0D
-      "qwertyuiop[]",  // 0x10..0x1B
-      "asdfghjkl;'`",  // 0x1E..0x29
-      "\\zxcvbnm,./",  // 0x2B..0x35
+      "\0331234567890-=",  // 0x01..0x0D
+      "qwertyuiop[]",      // 0x10..0x1B
+      "asdfghjkl;'`",      // 0x1E..0x29
+      "\\zxcvbnm,./",      // 0x2B..0x35
   };
   static const char* const kShifted[] = {"\x1b!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~",
                                          "|ZXCVBNM<>?"};

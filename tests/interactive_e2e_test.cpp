@@ -98,6 +98,10 @@ class InteractiveRun : public ::testing::Test {
     std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
                                     std::string("DISPLAY=") + std::getenv("DISPLAY"),
                                     "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    // A sanitizer run's settings reach the program too.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -224,7 +228,7 @@ TEST_F(InteractiveRun, WholeShowInAWindowThenTheEndScreenOnTheTerminal) {
 
   // Esc closes the band; the window closes with the return to text mode.
   EXPECT_EQ(WaitForWindow(false, 15), 0u);
-  EXPECT_EQ(WaitForExit(10), 0);
+  EXPECT_EQ(WaitForExit(10), 0) << out_;
   // The end screen comes after the screen was cleared (where the cursor ends
   // up is pinned by the terminal host's own tests).
   size_t clear = out_.rfind("\x1b[2J");

@@ -276,11 +276,22 @@ TEST(DosExit, StopOnErrorPassesZeroAndStopsAtTheCallersPlace) {
 }
 
 TEST(DosExit, PlaceIsDeterministicPerCallSite) {
-  auto here = std::source_location::current();
-  auto there = std::source_location::current();
+  dos::Place here;
+  dos::Place there;
   EXPECT_EQ(dos::PlaceOf(here), dos::PlaceOf(here));
   EXPECT_NE(dos::PlaceOf(here), dos::PlaceOf(there));
   EXPECT_EQ(dos::PlaceOf(here).size(), 9u);
+}
+
+TEST(DosExit, PlaceIsTheCallersLineInHex) {
+  // The offset is the line of the call, not of the code that reports it.
+  dos::Place here;
+  int line = __LINE__ - 1;
+  char offset[8];
+  std::snprintf(offset, sizeof offset, "%04X", line);
+  EXPECT_EQ(dos::PlaceOf(here).substr(4), std::string(":") + offset);
+  // Same file, same segment.
+  EXPECT_EQ(dos::PlaceOf(here).substr(0, 4), dos::PlaceOf(dos::Place()).substr(0, 4));
 }
 
 }  // namespace

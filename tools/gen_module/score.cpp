@@ -185,7 +185,6 @@ constexpr const char* kFill = "K.h.S.s.KsS.SsSS";
 constexpr const char* kPump = "R.O.R.O.R.O.R.O.";
 constexpr const char* kDrive = "R.ORR.ORR.ORR.OF";
 constexpr const char* kEighths = "x.x.x.x.x.x.x.x.";
-constexpr const char* kOffbeat = "x..x..x.x..x..x.";
 
 // The full band over four bars: beat, bass, arpeggio; the lead or the pad on channel 3.
 void PutGroove(Pattern& p, const Bars& bars, const char* beat, const char* bass, const char* arp) {
