@@ -6,13 +6,22 @@
 #include <vector>
 
 #include "host/render/frame_rgb.h"
+#include "platform/host.h"
 
 namespace host {
 
+namespace {
+// The caller tells a failure in its own one line; libpng's own words stay out.
+[[noreturn]] void Failed(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void Warned(png_structp, png_const_charp) {}
+}  // namespace
+
 bool WriteRgbPng(const std::string& path, const uint8_t* rgb, int width, int height) {
-  FILE* f = std::fopen(path.c_str(), "wb");
+  FILE* f = pc::CreateOutputFile(path);
   if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);

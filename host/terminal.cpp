@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/clock.h"
 #include "host/signals.h"
@@ -23,7 +24,8 @@ termios SavedModes, RawModes;
 volatile sig_atomic_t ModesChanged = 0;
 volatile sig_atomic_t Active = 0;
 volatile sig_atomic_t SizeChanged = 0;
-// Output to a file or a pipe is a record: nothing to restore there.
+// Output to a file, a pipe or a dumb terminal is a record: nothing to
+// restore there.
 volatile sig_atomic_t OutIsTty = 0;
 // A terminal narrower than the page, whose autowrap the drawing turns off.
 volatile sig_atomic_t Narrow = 0;
@@ -45,6 +47,12 @@ void WriteRestoreBytes() {
 }
 
 struct sigaction OldWinch, OldStop;
+
+// TERM=dumb: a terminal that takes no escape sequences, only text.
+bool DumbTerminal() {
+  const char* term = std::getenv("TERM");
+  return term && std::strcmp(term, "dumb") == 0;
+}
 
 // Async-signal-safe: a write of fixed bytes and tcsetattr.
 void RestoreTty() {
@@ -92,7 +100,7 @@ void Handle(int sig, void (*handler)(int), int flags, struct sigaction* old) {
 Terminal::Terminal(int inFd, int outFd, ColourDepth depth)
     : in_(inFd),
       out_(outFd),
-      outIsTty_(isatty(outFd) == 1),
+      outIsTty_(isatty(outFd) == 1 && !DumbTerminal()),
       coloured_(outIsTty_ && depth != ColourDepth::kNone),
       screen_(depth, 80, 0, outIsTty_ ? TextOutput::kScreen : TextOutput::kRecord) {
   QuerySize();

@@ -46,7 +46,7 @@ class Terminal {
   void QuerySize();
 
   int in_, out_;
-  bool outIsTty_;
+  bool outIsTty_;  // a screen to draw on: a tty, and not TERM=dumb
   bool coloured_;
   int columns_ = 80;
   bool inputOpen_ = true;

@@ -126,6 +126,9 @@ ColourDepth ColourDepthFromEnvironment() {
   // no-color.org: present and not empty.
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour && *noColour) return ColourDepth::kNone;
+  // A dumb terminal takes no escape sequence at all.
+  const char* dumb = std::getenv("TERM");
+  if (dumb && std::strcmp(dumb, "dumb") == 0) return ColourDepth::kNone;
   const char* colorterm = std::getenv("COLORTERM");
   if (colorterm &&
       (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {

@@ -4,6 +4,7 @@
 #include <SDL_opengl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -467,7 +468,11 @@ class SdlWindow final : public Window {
       char name[32];
       std::snprintf(name, sizeof name, "quordemo-%04d.png", n);
       if (access(name, F_OK) == 0) continue;
-      WriteFramePng(name, frame_, dac_);
+      errno = 0;
+      // A screenshot that cannot be written is told like any other output.
+      if (!WriteFramePng(name, frame_, dac_)) {
+        pc::OutputFailed(name, errno ? std::strerror(errno) : "write failed");
+      }
       return;
     }
   }

@@ -136,7 +136,12 @@ struct Child {
     std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
                                     std::string("SDL_VIDEODRIVER=") + setup.videoDriver,
                                     "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
-    env.insert(env.end(), setup.env.begin(), setup.env.end());
+    // The setup's own entries take the place of those of the same name.
+    for (const std::string& e : setup.env) {
+      std::string name = e.substr(0, e.find('=') + 1);
+      std::erase_if(env, [&name](const std::string& old) { return old.rfind(name, 0) == 0; });
+      env.push_back(e);
+    }
     if (const char* home = getenv("HOME")) env.push_back(std::string("HOME=") + home);
     std::string outFile = (dir / "stdout").string();
     bool toFile = setup.outputToFile;
@@ -288,17 +293,15 @@ TEST(TerminalProgram, RunTimeError106) {
   EXPECT_TRUE(c.ModesRestored());
 }
 
-// SIGTERM, SIGHUP and a crash signal at a key wait: the tty's modes, colours
-// and cursor come back.
+// SIGTERM, SIGHUP, every other signal that would end the program, and a
+// crash signal at a key wait: the tty's modes, colours and cursor come back.
 TEST(TerminalProgram, SignalsRestoreTheTerminal) {
   struct Case {
     int sig;
     int code;
-  } cases[] = {{SIGTERM, 255},
-               {SIGHUP, 255},
-               {SIGINT, 255},
-               {SIGSEGV, 128 + SIGSEGV},
-               {SIGABRT, 128 + SIGABRT}};
+  } cases[] = {{SIGTERM, 255},           {SIGHUP, 255},           {SIGINT, 255},
+               {SIGQUIT, 255},           {SIGUSR1, 255},          {SIGUSR2, 255},
+               {SIGSEGV, 128 + SIGSEGV}, {SIGABRT, 128 + SIGABRT}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.sig);
     Child c;
@@ -427,6 +430,28 @@ TEST(TerminalProgram, NoColourMeansNoColourSequences) {
   }
   EXPECT_NE(c.out.find("Quorlax Promo - Vantor `96\r\n\r\nUntil I find out"), std::string::npos)
       << c.out;
+}
+
+// TERM=dumb: a terminal that understands no escape sequence gets none, only
+// the dialog's lines.
+TEST(TerminalProgram, DumbTerminalGetsNoEscapeSequence) {
+  Child::Setup setup;
+  setup.env = {"TERM=dumb"};
+  Child c(setup);
+  termios now{};
+  for (int i = 0; i < 500; i++) {
+    tcgetattr(c.pty.slave, &now);
+    if ((now.c_lflag & ICANON) == 0) break;
+    usleep(10000);
+  }
+  ASSERT_EQ(now.c_lflag & ICANON, 0u);
+  c.pty.Type("n");
+  ASSERT_TRUE(c.WaitFor("compatible.")) << c.out;
+  c.pty.Type("\x03");
+  EXPECT_EQ(c.Wait(), 255);
+  EXPECT_TRUE(c.ModesRestored());
+  EXPECT_EQ(c.out.find('\x1b'), std::string::npos) << c.out;
+  EXPECT_NE(c.out.find("(Y/N) : N"), std::string::npos) << c.out;
 }
 
 // Standard output into a file: the dialog as plain text lines, typed answers
