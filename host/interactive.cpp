@@ -3,7 +3,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "host/clock.h"
 #include "host/framelog.h"
@@ -80,6 +83,7 @@ class InteractiveHost final : public pc::Host {
     // Every retrace is recorded, those that passed while the program was
     // busy too (the newest picture again), so the video keeps the clock.
     recorder_.Frame(snap);
+    KeepSoundTimeline();
   }
 
   void ModeSet(int mode) override {
@@ -111,11 +115,16 @@ class InteractiveHost final : public pc::Host {
     // A recording hears what the device plays: the pull goes through here.
     pull_ = pull;
     user_ = user;
+    format_ = format;
+    recordedFrames_ = 0;
     recorder_.OpenAudio(format);
-    return audio_->Open(format, RecordingPull, this);
+    if (!audio_->Open(format, RecordingPull, this)) return false;
+    soundSince_ = Now();
+    return true;
   }
   void CloseSound() override {
     if (audio_) audio_->Close();
+    soundSince_ = -1;
     recorder_.CloseAudio();
   }
   void LockSound() override {
@@ -142,11 +151,37 @@ class InteractiveHost final : public pc::Host {
     auto* host = static_cast<InteractiveHost*>(self);
     host->pull_(host->user_, out, bytes);
     host->recorder_.Audio(out, static_cast<size_t>(bytes));
+    host->recordedFrames_ += bytes / (host->format_.channels * host->format_.bits / 8);
+  }
+
+  // A stall of the whole process (SIGSTOP) stops the device too, while the
+  // video gets every retrace that passed: the recording gets the silence the
+  // card would have played, so that sound and video keep one length.
+  void KeepSoundTimeline() {
+    if (soundSince_ < 0) return;
+    int64_t due = (Now() - soundSince_) * format_.rate / 1000000;
+    int64_t lag = due - recordedFrames_;
+    // What a device buffers ahead and the pulls' own jitter are no stall.
+    if (lag <= format_.rate / 10 + 4 * format_.frames) return;
+    int frameBytes = format_.channels * format_.bits / 8;
+    std::vector<uint8_t> silence(4096 * static_cast<size_t>(frameBytes),
+                                 format_.bits == 8 ? 0x80 : 0);
+    audio_->Lock();
+    for (int64_t left = lag; left > 0;) {
+      int64_t frames = std::min<int64_t>(left, 4096);
+      recorder_.Audio(silence.data(), static_cast<size_t>(frames * frameBytes));
+      left -= frames;
+    }
+    recordedFrames_ += lag;
+    audio_->Unlock();
   }
 
   std::unique_ptr<SdlAudio> audio_;
   Recorder recorder_;
   pc::SoundPull pull_ = nullptr;
+  pc::SoundFormat format_{};
+  int64_t soundSince_ = -1;                 // when the recorded device opened
+  std::atomic<int64_t> recordedFrames_{0};  // sample frames recorded since
   void* user_ = nullptr;
   int64_t start_ = 0;
   bool windowShown_ = false;
