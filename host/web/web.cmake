@@ -1,0 +1,61 @@
+# The web page: the show and the emulated PC compiled unchanged with
+# emscripten, on the web host, into a static site (index.html, quordemo.js,
+# quordemo.wasm, quordemo.data). Configured by `make web`, which hands over
+# the wasm libraries (QUOR_WEB_PREFIX, from tools/build-web-libs.sh), the
+# native packer (QUOR_PACKER) and the site's directory (QUOR_SITE_DIR).
+foreach(v QUOR_WEB_PREFIX QUOR_PACKER QUOR_SITE_DIR)
+  if(NOT ${v})
+    message(FATAL_ERROR "the web build needs ${v} (run `make web`)")
+  endif()
+endforeach()
+
+file(GLOB QUOR_WEB_SOURCES CONFIGURE_DEPENDS
+  platform/*.cpp video/*.cpp resources/*.cpp effects/*.cpp music/*.cpp demo/*.cpp host/web/*.cpp)
+list(FILTER QUOR_WEB_SOURCES EXCLUDE REGEX "/demo/main\\.cpp$")
+list(APPEND QUOR_WEB_SOURCES host/scripted_keys.cpp host/wav_writer.cpp)
+
+add_executable(quordemo ${QUOR_WEB_SOURCES})
+# The standard headers emscripten 3.1.6's libc++ lacks.
+target_include_directories(quordemo SYSTEM BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/host/web/compat)
+target_include_directories(quordemo PRIVATE ${CMAKE_SOURCE_DIR} ${QUOR_WEB_PREFIX}/include)
+target_compile_definitions(quordemo PRIVATE QUORDEMO_VERSION="${PROJECT_VERSION}")
+target_compile_options(quordemo PRIVATE -fexceptions)
+# xmp.h includes emscripten.h inside its extern "C" block when built for
+# emscripten, where the header's C++ templates cannot be; included first, it
+# is not included again there.
+set_source_files_properties(music/player.cpp PROPERTIES COMPILE_OPTIONS "-include;emscripten.h")
+
+# The page's data: the resources as the container they are on Linux, packed
+# behind a stub where the program would be, opened as the program's own file;
+# the module beside it in the current directory.
+set(QUOR_RESOURCES
+  ${CMAKE_SOURCE_DIR}/data/QUORDEMO.FNT
+  ${CMAKE_SOURCE_DIR}/data/QUORDEMO.PCX
+  ${CMAKE_SOURCE_DIR}/data/QUORDEMO.TXT)
+set(QUOR_IMAGE ${CMAKE_BINARY_DIR}/quordemo.img)
+file(WRITE ${CMAKE_BINARY_DIR}/stub.txt "quordemo in a web page: the resources follow.\n")
+add_custom_command(OUTPUT ${QUOR_IMAGE}
+  COMMAND ${QUOR_PACKER} ${CMAKE_BINARY_DIR}/stub.txt ${QUOR_RESOURCES} -o ${QUOR_IMAGE}
+  DEPENDS ${QUOR_PACKER} ${QUOR_RESOURCES}
+  COMMENT "Packing the page's resource container")
+set(QUOR_MODULE ${CMAKE_SOURCE_DIR}/data/Quordemo.mod)
+add_custom_target(web-data DEPENDS ${QUOR_IMAGE})
+add_dependencies(quordemo web-data)
+
+set_target_properties(quordemo PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${QUOR_SITE_DIR}
+  SUFFIX ".js"
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/page.js;${QUOR_IMAGE};${QUOR_MODULE}")
+target_link_options(quordemo PRIVATE
+  -fexceptions
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web
+  -sEXPORTED_RUNTIME_METHODS=[stringToUTF8,UTF8ToString]
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/host/web/page.js"
+  "SHELL:--preload-file ${QUOR_IMAGE}@/proc/self/exe"
+  "SHELL:--preload-file ${QUOR_MODULE}@/Quordemo.mod")
+target_link_libraries(quordemo PRIVATE ${QUOR_WEB_PREFIX}/lib/libxmp.a ${QUOR_WEB_PREFIX}/lib/libz.a)
+
+add_custom_command(TARGET quordemo POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/web/index.html ${QUOR_SITE_DIR}/index.html)

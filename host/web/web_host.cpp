@@ -1,0 +1,266 @@
+// The web page as the PC's machine. The show runs on the page's one thread;
+// every wait hands the thread back to the browser (Asyncify) until its
+// deadline, and the page's script draws the newest picture on its animation
+// frames, turns key presses into keystrokes and plays the card's PCM.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/scripted_keys.h"
+#include "host/wav_writer.h"
+#include "host/web/dom_keys.h"
+#include "host/web/web_host.h"
+#include "host/web/web_picture.h"
+#include "platform/bios.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
+#include "platform/retrace.h"
+
+// The page's side (host/web/page.js).
+EM_ASYNC_JS(void, quor_sleep_ms, (double ms), { await Module.quor.sleep(ms); });
+EM_ASYNC_JS(void, quor_wait_key_ms, (double ms), { await Module.quor.waitKey(ms); });
+EM_JS(bool, quor_open_audio, (int rate, int channels), {
+  return Module.quor.openAudio(rate, channels);
+});
+EM_JS(void, quor_close_audio, (), { Module.quor.closeAudio(); });
+EM_JS(int, quor_audio_wanted, (), { return Module.quor.audioWanted(); });
+EM_JS(void, quor_push_audio, (const uint8_t* data, int bytes, int bits, int channels), {
+  Module.quor.pushAudio(data, bytes, bits, channels);
+});
+EM_JS(void, quor_teletype, (const char* text, int length), {
+  Module.quor.teletype(UTF8ToString(text, length));
+});
+
+namespace host {
+namespace {
+
+// The longest the page goes without a turn of the browser while the show
+// runs on the virtual clock or polls the keyboard without waiting.
+constexpr double kMaxBusyMs = 16;
+// The longest one key wait sleeps before the platform looks again.
+constexpr double kKeyWaitMs = 100;
+
+class WebHost;
+WebHost* Current = nullptr;
+
+class WebHost final : public pc::Host {
+ public:
+  explicit WebHost(const pc::HostOptions& o)
+      : virtual_(o.headless), keys_(o.keys), noSound_(o.noSoundDevice),
+        audioFile_(o.recordAudioFile) {
+    start_ = emscripten_get_now();
+    lastTurn_ = start_;
+    Current = this;
+  }
+  ~WebHost() override {
+    if (Current == this) Current = nullptr;
+  }
+
+  int64_t Now() override {
+    if (virtual_) return now_;
+    return static_cast<int64_t>(std::floor((emscripten_get_now() - start_) * 1000.0));
+  }
+  bool RealClock() const override { return !virtual_; }
+
+  void WaitUntil(int64_t deadline) override {
+    if (virtual_) {
+      if (deadline > now_) now_ = deadline;
+      TakeTurnIfBusy();
+      return;
+    }
+    for (;;) {
+      FeedSound();
+      int64_t left = deadline - Now();
+      if (left <= 0) break;
+      Sleep(static_cast<double>(left) / 1000.0);
+    }
+  }
+
+  void WaitForKey() override {
+    if (virtual_) {
+      uint32_t due = keys_.WaitForKey();
+      if (due) WaitUntil(retrace::StartOf(due));
+      return;
+    }
+    FeedSound();
+    quor_wait_key_ms(kKeyWaitMs);
+    lastTurn_ = emscripten_get_now();
+  }
+
+  void Pump() override { TakeTurnIfBusy(); }
+
+  void PolledEmpty() override {
+    if (virtual_) keys_.PolledEmpty();
+  }
+
+  void RetraceBegins(uint32_t n) override {
+    if (virtual_) keys_.RetraceBegins(n);
+  }
+
+  void ModeSet(int mode) override { picture_.ModeSet(mode); }
+
+  void Retrace(const pc::Snapshot& snap) override {
+    picture_.Retrace(snap);
+    if (virtual_) PullSoundAt(snap.retrace);
+  }
+
+  void TextChanged(const pc::TextView& view) override { picture_.TextChanged(view); }
+
+  void TeletypeOutput(const char* text, int length) override { quor_teletype(text, length); }
+
+  bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
+    if (noSound_) return false;
+    if (!virtual_ && !quor_open_audio(format.rate, format.channels)) return false;
+    format_ = format;
+    pull_ = pull;
+    user_ = user;
+    soundFrom_ = retrace::Count();
+    pulledFrames_ = 0;
+    if (!audioFile_.empty() && !wav_.IsOpen() &&
+        !wav_.Open(audioFile_, format.rate, format.channels, format.bits)) {
+      std::fprintf(stderr, "quordemo: %s: cannot write the sound recording\n", audioFile_.c_str());
+    }
+    return true;
+  }
+
+  void CloseSound() override {
+    pull_ = nullptr;
+    if (!virtual_) quor_close_audio();
+    wav_.Close();
+  }
+  void LockSound() override {}
+  void UnlockSound() override {}
+
+  void Shutdown() override {
+    CloseSound();
+    std::fflush(stdout);
+    std::fflush(stderr);
+  }
+
+  WebPicture& Picture() { return picture_; }
+
+ private:
+  int FrameBytes() const { return format_.channels * format_.bits / 8; }
+
+  void Sleep(double ms) {
+    quor_sleep_ms(ms);
+    lastTurn_ = emscripten_get_now();
+  }
+
+  void TakeTurnIfBusy() {
+    if (emscripten_get_now() - lastTurn_ >= kMaxBusyMs) Sleep(0);
+  }
+
+  // The card's interrupt: the page asks for as many frames as keep its
+  // queue ahead of the speakers, and gets them mixed now.
+  void FeedSound() {
+    if (!pull_) return;
+    int wanted = quor_audio_wanted();
+    if (wanted > 0) Pull(wanted, true);
+  }
+
+  // On the virtual clock the card plays what it would have played by this
+  // retrace, as on the headless host.
+  void PullSoundAt(uint32_t n) {
+    if (!pull_ || !wav_.IsOpen()) return;
+    double seconds = static_cast<double>(n - soundFrom_) / retrace::kRateHz;
+    auto due = static_cast<int64_t>(seconds * format_.rate);
+    if (due > pulledFrames_) Pull(static_cast<int>(due - pulledFrames_), false);
+  }
+
+  void Pull(int frames, bool toPage) {
+    while (frames > 0) {
+      int chunk = std::min(frames, 1024);
+      buffer_.resize(static_cast<size_t>(chunk * FrameBytes()));
+      pull_(user_, buffer_.data(), static_cast<int>(buffer_.size()));
+      if (toPage) {
+        quor_push_audio(buffer_.data(), static_cast<int>(buffer_.size()), format_.bits,
+                        format_.channels);
+      }
+      wav_.Write(buffer_.data(), buffer_.size());
+      pulledFrames_ += chunk;
+      frames -= chunk;
+    }
+  }
+
+  bool virtual_;
+  ScriptedKeys keys_;
+  bool noSound_;
+  std::string audioFile_;
+  double start_ = 0;
+  double lastTurn_ = 0;
+  int64_t now_ = 0;
+  WebPicture picture_;
+
+  pc::SoundFormat format_{};
+  pc::SoundPull pull_ = nullptr;
+  void* user_ = nullptr;
+  uint32_t soundFrom_ = 0;
+  int64_t pulledFrames_ = 0;
+  std::vector<uint8_t> buffer_;
+  WavWriter wav_;
+};
+
+// The page's script writes a key event's code and key strings here.
+char KeyCode[32];
+char KeyName[32];
+
+}  // namespace
+
+std::unique_ptr<pc::Host> CreateWebHost(const pc::HostOptions& options) {
+  return std::make_unique<WebHost>(options);
+}
+
+}  // namespace host
+
+// Called by the page's script; none of them waits.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* web_key_code() {
+  return host::KeyCode;
+}
+EMSCRIPTEN_KEEPALIVE char* web_key_name() {
+  return host::KeyName;
+}
+
+// A key press, its strings written above. Answers what became of it:
+// 0 not for the PC, 1 stored (or dropped by a full buffer), 2 Ctrl-Break,
+// 3 full screen.
+EMSCRIPTEN_KEEPALIVE int web_key(int ctrl, int shift, int alt, int altGraph) {
+  host::KeyCode[sizeof host::KeyCode - 1] = 0;
+  host::KeyName[sizeof host::KeyName - 1] = 0;
+  host::DomKey key{host::KeyCode, host::KeyName, ctrl != 0, shift != 0, alt != 0, altGraph != 0};
+  host::WebKey k = host::TranslateDomKey(key);
+  switch (k.action) {
+    case host::WebKey::kStore:
+      keyboard::StoreKey(k.ascii, k.scan);
+      return 1;
+    case host::WebKey::kBreak:
+      keyboard::SignalBreak();
+      return 2;
+    case host::WebKey::kToggleFullscreen:
+      return 3;
+    case host::WebKey::kNone:
+      break;
+  }
+  return 0;
+}
+
+// The picture for an animation frame at page time `ms`: the RGBA pixels when
+// they changed since the last call, else null.
+EMSCRIPTEN_KEEPALIVE const uint8_t* web_picture(double ms) {
+  return host::Current ? host::Current->Picture().Render(ms) : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE int web_picture_width() {
+  return host::Current ? host::Current->Picture().Width() : 0;
+}
+EMSCRIPTEN_KEEPALIVE int web_picture_height() {
+  return host::Current ? host::Current->Picture().Height() : 0;
+}
+}

@@ -1,0 +1,41 @@
+// What the page shows: the newest retrace's picture (the frame through the
+// DAC in mode 13h, the text page in mode 03h) as RGBA pixels, made when an
+// animation frame asks for it and only when it changed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace host {
+
+class WebPicture {
+ public:
+  WebPicture();
+  void ModeSet(int mode);
+  void Retrace(const pc::Snapshot& snap);
+  void TextChanged(const pc::TextView& view);
+
+  // The pixels for an animation frame at page time `ms` (the text's blink
+  // and cursor follow it), or null when they are what the last call gave.
+  const uint8_t* Render(double ms);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  int mode_;
+  uint8_t frame_[64000] = {};
+  uint8_t text_[4000] = {};
+  uint8_t dac_[768] = {};
+  int cursorRow_ = 0;
+  int cursorCol_ = 0;
+  uint32_t changes_ = 1;  // grows with every new picture
+  uint32_t rendered_ = 0;
+  int phase_ = -1;  // blink and cursor phase of the last text picture
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> rgba_;
+};
+
+}  // namespace host

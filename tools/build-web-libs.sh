@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libraries of the web page for wasm from Debian's own sources, of
+# the versions the native build links: libxmp (the module player) and zlib
+# (the frame log's checksums). Installs them into a prefix in the build cache,
+# keyed by the versions and the compiler, and prints that prefix; a second run
+# finds them there and builds nothing.
+#
+#   tools/build-web-libs.sh [CACHE_DIR]    (default: build-cache/)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cache=${1:-$top/build-cache}
+mkdir -p "$cache"
+cache=$(cd "$cache" && pwd)
+# Debian's emscripten runs its JavaScript tools with the system node, which
+# finds their modules (acorn, terser) only in Debian's module directory.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+command -v emcc >/dev/null || { echo "build-web-libs: emcc not found (apt-get install emscripten)" >&2; exit 1; }
+
+xmp_src=$("$top/tools/fetch-libxmp-source.sh" "$cache")
+zlib_src=$("$top/tools/fetch-debian-source.sh" zlib zlib1g zlib.h "$cache")
+emcc_version=$(emcc -dumpversion)
+prefix="$cache/wasm-emcc$emcc_version-$(basename "$xmp_src")-$(basename "$zlib_src")"
+if [ -f "$prefix/lib/libxmp.a" ] && [ -f "$prefix/lib/libz.a" ]; then
+  echo "$prefix"
+  exit 0
+fi
+
+work=$(mktemp -d "$cache/wasm-build.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+jobs=${JOBS:-$(nproc)}
+log="$work/build.log"
+fail() {
+  echo "build-web-libs: $1 failed; its log:" >&2
+  tail -n 30 "$log" >&2
+  exit 1
+}
+
+# The player needs no depackers: the page plays one plain module of ours.
+cp -r "$xmp_src" "$work/libxmp"
+(cd "$work/libxmp" &&
+  CFLAGS="-O2" emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
+    --disable-shared --enable-static --disable-depackers --disable-prowizard &&
+  emmake make -j "$jobs" && emmake make install) >"$log" 2>&1 || fail "libxmp's build"
+
+cp -r "$zlib_src" "$work/zlib"
+(cd "$work/zlib" &&
+  CFLAGS="-O2" emconfigure ./configure --static --prefix="$prefix" &&
+  emmake make -j "$jobs" libz.a && emmake make install) >"$log" 2>&1 || fail "zlib's build"
+
+echo "$prefix"
