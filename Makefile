@@ -10,8 +10,18 @@ JOBS ?= $(shell n=$$(nproc); echo $$((n < 8 ? n : 8)))
 # Each is a target of the same name below; adding a step is one line here.
 CI_STEPS += clang-build
 CI_STEPS += asan-ubsan
+CI_STEPS += web-test
 
-.PHONY: run test unit build deps bench data clean install $(CI_STEPS)
+# make web: the show as a static web page in build-web/; make web-run serves it.
+WEB_BUILD ?= build-wasm
+WEB_SITE ?= build-web
+WEB_CACHE ?= build-cache
+WEB_PORT ?= 8000
+# Debian's emscripten runs its JavaScript tools with the system node, which
+# finds their modules only in Debian's module directory.
+export NODE_PATH ?= /usr/share/nodejs
+
+.PHONY: run test unit build deps bench data clean install web web-run $(CI_STEPS)
 
 deps:
 	@bash tools/install-deps.sh
@@ -59,6 +69,25 @@ asan-ubsan: deps
 	@cd build-asan && $(SANITIZE_ENV) $(if $(SWRAST),LD_PRELOAD=$(SWRAST)) \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The page in a headless chromium, against the native build; skipped, with
+# the reason, on a machine without emscripten or chromium.
+web-test: build
+	@if reason=$$(python3 tests/web/web_test.py --can-run); then \
+	  $(MAKE) --no-print-directory web && \
+	  python3 tests/web/web_test.py --site $(WEB_SITE) --native $(BUILD); \
+	else echo "web tests skipped: $$reason"; fi
+
+web: build
+	@prefix=$$(JOBS=$(JOBS) bash tools/build-web-libs.sh $(WEB_CACHE)) && \
+	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DQUOR_WEB_PREFIX="$$prefix" -DQUOR_PACKER="$(CURDIR)/$(BUILD)/toolbin/quorpack" \
+	  -DQUOR_SITE_DIR="$(CURDIR)/$(WEB_SITE)" >/dev/null && \
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+web-run: web
+	@echo "quordemo: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	@cd $(WEB_SITE) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
 bench: build
 	$(BUILD)/bench/quordemo_bench
 
@@ -66,4 +95,4 @@ data: build
 	cmake --build $(BUILD) --target data
 
 clean:
-	rm -rf $(BUILD) build-clang build-asan build-coverage
+	rm -rf $(BUILD) build-clang build-asan build-coverage $(WEB_BUILD) $(WEB_SITE)

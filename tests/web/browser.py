@@ -19,6 +19,10 @@ import urllib.request
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
+# WebDriver's code points for keys that type nothing.
+CONTROL = "\ue009"
+ENTER = "\ue007"
+ESCAPE = "\ue00c"
 
 
 def missing_tools():
@@ -145,6 +149,15 @@ class Browser:
             if time.monotonic() > deadline:
                 raise WebDriverError("timed out after %g s waiting for %s" % (timeout, what))
             time.sleep(0.05)
+
+    def press(self, *keys):
+        """Real key events: the keys go down in order and up in reverse (a
+        chord such as CONTROL, "c"); WebDriver's names for special keys."""
+        actions = [{"type": "keyDown", "value": k} for k in keys]
+        actions += [{"type": "keyUp", "value": k} for k in reversed(keys)]
+        self._call("POST", self._s("/actions"),
+                   {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+        self._call("DELETE", self._s("/actions"))
 
     def console(self):
         """The console entries since the last call: dicts with level and message."""

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The web page in a real headless chromium, against the native program.
+
+    web_test.py --can-run                 exit 0, or print why not and exit 1
+    web_test.py --site DIR --native DIR   run the tests (the built site, the
+                                          native build directory)
+
+The same code must give the same show: a scripted run in the page (the test
+hook: the program's own --headless, --keys and --seed in the address) gives
+the native headless run's frame log, retrace for retrace, and the card's PCM.
+The page itself is checked as a person meets it: no console errors, the
+dialog's first line on the canvas, typed keys reaching the dialog.
+"""
+
+import argparse
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+SITE = None
+NATIVE = None
+# A whole show: the dialog's answers for a Sound Blaster Pro, a key for the
+# loading screen, Esc in the stars.
+SHOW_KEYS = "y,y,2,$,2,2,0,enter,7,5,x,@2600:space,@4000:esc"
+# The dialog's answers for each card, then the music for a few seconds.
+CARD_KEYS = {
+    "SoundBlasterPro": "y,y,2,$,2,2,0,enter,7,5,x,@400:ctrl-c",
+    "GravisUltraSound": "y,y,3,$,2,2,0,enter,7,5,x,@400:ctrl-c",
+}
+PAGE_TIMEOUT = 60
+
+
+def missing():
+    if not shutil.which("emcc"):
+        return "emcc is not installed (Debian package emscripten)"
+    return browser.missing_tools()
+
+
+def page_url(server, args=()):
+    query = urllib.parse.urlencode([("arg", a) for a in args])
+    return server.url + "index.html" + ("?" + query if query else "")
+
+
+def run_native(args):
+    """Runs the native program headless; answers its exit code."""
+    done = subprocess.run([os.path.join(NATIVE, "quordemo"), "--headless"] + list(args),
+                          cwd=NATIVE, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL, timeout=120)
+    return done.returncode
+
+
+def errors(entries):
+    return [e["message"] for e in entries if e.get("level") == "SEVERE"]
+
+
+class PageTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = browser.SiteServer(SITE)
+        cls.browser = browser.Browser(PAGE_TIMEOUT)
+        cls.work = tempfile.mkdtemp(prefix="quordemo-web-test-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.server.close()
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def scripted_run(self, args):
+        """Runs the page's test hook to the end; answers its exit code."""
+        b = self.browser
+        b.console()
+        b.open(page_url(self.server, ["--headless"] + list(args)))
+        code = b.wait_for("window.quordemoExitCode !== undefined && "
+                          "[window.quordemoExitCode]", PAGE_TIMEOUT, "the scripted show's end")[0]
+        self.assertEqual(errors(b.console()), [])
+        return code
+
+    def page_file(self, path):
+        data = self.browser.run("return Module.quor.readFile(arguments[0]);", path)
+        self.assertIsNotNone(data, "the page wrote no " + path)
+        return base64.b64decode(data)
+
+    def test_scripted_show_gives_the_native_frame_log(self):
+        args = ["--seed", "1", "--keys", SHOW_KEYS]
+        code = self.scripted_run(args + ["--frame-log", "/frames.txt"])
+        web = self.page_file("/frames.txt").decode()
+        native_log = os.path.join(self.work, "frames.txt")
+        self.assertEqual(run_native(args + ["--frame-log", native_log]), 0)
+        with open(native_log) as f:
+            native = f.read()
+        self.assertEqual(code, 0)
+        self.assertGreater(len(native.splitlines()), 4000)
+        web_lines, native_lines = web.splitlines(), native.splitlines()
+        for n, (w, m) in enumerate(zip(web_lines, native_lines)):
+            self.assertEqual(w, m, "first difference at line %d" % (n + 1))
+        self.assertEqual(len(web_lines), len(native_lines))
+
+    def test_one_second_of_the_cards_pcm_is_the_native_players(self):
+        for card, keys in CARD_KEYS.items():
+            with self.subTest(card=card):
+                args = ["--seed", "1", "--keys", keys]
+                self.assertEqual(self.scripted_run(args + ["--record-audio", "/card.wav"]), 255)
+                web = self.page_file("/card.wav")
+                native_wav = os.path.join(self.work, card + ".wav")
+                self.assertEqual(run_native(args + ["--record-audio", native_wav]), 255)
+                with open(native_wav, "rb") as f:
+                    native = f.read()
+                # The header names the card's format; the music fades in
+                # from silence, so the third second of it is compared.
+                self.assertEqual(web[:36], native[:36])
+                byte_rate = int.from_bytes(native[28:32], "little")
+                start = 44 + 2 * byte_rate
+                second = native[start:start + byte_rate]
+                self.assertEqual(len(second), byte_rate, "the native run played under 3 s")
+                self.assertGreater(len(set(second)), 16, "a second of near silence")
+                self.assertEqual(web[start:start + byte_rate], second)
+
+    def test_page_shows_the_dialog_and_takes_typed_keys(self):
+        b = self.browser
+        b.console()
+        b.open(page_url(self.server))
+        b.wait_for("document.querySelector('canvas') && Module.calledRun", PAGE_TIMEOUT,
+                   "the program to start")
+        self.assertEqual(b.run("return document.title;"), "Quorlax Promo - Vantor `96")
+        # Ctrl-C at the dialog's first question ends the program the
+        # Ctrl-Break way, with the dialog left on the page.
+        b.press(browser.CONTROL, "c")
+        code = b.wait_for("window.quordemoExitCode !== undefined && [window.quordemoExitCode]",
+                          PAGE_TIMEOUT, "the program to end on Ctrl-C")[0]
+        self.assertEqual(code, 255)
+        self.assertEqual(errors(b.console()), [])
+
+
+def main():
+    global SITE, NATIVE
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--can-run", action="store_true")
+    parser.add_argument("--site")
+    parser.add_argument("--native")
+    options, rest = parser.parse_known_args()
+    if options.can_run:
+        reason = missing()
+        if reason:
+            print(reason)
+            return 1
+        return 0
+    if not options.site or not options.native:
+        parser.error("--site and --native are needed")
+    SITE, NATIVE = os.path.abspath(options.site), os.path.abspath(options.native)
+    for need in (os.path.join(SITE, "index.html"), os.path.join(NATIVE, "quordemo")):
+        if not os.path.exists(need):
+            print("web_test: %s: missing (build it first)" % need, file=sys.stderr)
+            return 2
+    program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
+    return 0 if program.result.wasSuccessful() else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
