@@ -11,21 +11,16 @@
 
 #include "host/clock.h"
 #include "host/framelog.h"
-#include "host/keyscript.h"
 #include "host/recorder.h"
+#include "host/scripted_keys.h"
 #include "host/signals.h"
 
 namespace host {
 namespace {
 
-// A script that is used up while the program still polls for keys would
-// otherwise run for ever on the virtual clock: after this many retraces of
-// fruitless polling (30 s) the run ends the Ctrl-Break way.
-constexpr uint32_t kIdleRetraces = 2103;
-
 class HeadlessHost final : public pc::Host {
  public:
-  explicit HeadlessHost(const HostOptions& o) : options_(o), items_(o.keys), recorder_(o) {
+  explicit HeadlessHost(const HostOptions& o) : options_(o), keys_(o.keys), recorder_(o) {
     start_ = MonotonicUs();
     CatchEndSignals(nullptr);
   }
@@ -45,49 +40,20 @@ class HeadlessHost final : public pc::Host {
   }
 
   void WaitForKey() override {
-    if (next_ >= items_.size()) {
-      EndScript("the program waits for a key");
-      return;
-    }
-    const keyscript::Item& item = items_[next_];
-    // A plain item, or a timed one already due, is what this wait reads.
-    if (item.when == keyscript::When::kOnWait || DueAt(item) <= retrace_) {
-      Enter(item, retrace_);
-      return;
-    }
-    // The clock moves on to the retrace at which the key is due.
-    WaitUntil(pc::RetraceStart(DueAt(item)));
+    // The clock moves on to the retrace at which the next key is due.
+    if (uint32_t due = keys_.WaitForKey()) WaitUntil(pc::RetraceStart(due));
   }
 
   void Pump() override {}
 
-  void PolledEmpty() override {
-    bool timedAhead = next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait;
-    if (timedAhead) {
-      idleSince_ = retrace_;
-      return;
-    }
-    if (retrace_ - idleSince_ <= kIdleRetraces) return;
-    if (next_ < items_.size()) {
-      std::string why = std::to_string(items_.size() - next_) +
-                        (items_.size() - next_ == 1 ? " item" : " items") +
-                        " left; the program only polls for keys here";
-      EndScript(why.c_str());
-    } else {
-      EndScript("the program polls for keys");
-    }
-  }
+  void PolledEmpty() override { keys_.PolledEmpty(); }
 
   void RetraceBegins(const pc::Snapshot& snap) override {
-    uint32_t n = retrace_ = snap.retrace;
     framelog::Retrace(snap);
     // Every retrace is recorded, also those that passed in a stall of the
     // real clock: the video keeps the sound's length.
     recorder_.Frame(snap);
-    while (next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait &&
-           DueAt(items_[next_]) <= n) {
-      Enter(items_[next_], n);
-    }
+    keys_.RetraceBegins(snap.retrace);
   }
 
   void ModeSet(int) override {}
@@ -113,7 +79,7 @@ class HeadlessHost final : public pc::Host {
     format_ = format;
     pull_ = pull;
     user_ = user;
-    soundFrom_ = retrace_;
+    soundFrom_ = keys_.Retrace();
     pulledFrames_ = 0;
     recorder_.OpenAudio(format);
     return true;
@@ -139,28 +105,6 @@ class HeadlessHost final : public pc::Host {
   }
 
  private:
-  uint32_t DueAt(const keyscript::Item& item) const {
-    return item.when == keyscript::When::kAtRetrace ? item.n : lastEntered_ + item.n;
-  }
-
-  void Enter(const keyscript::Item& item, uint32_t n) {
-    if (item.isBreak) {
-      pc::Input({pc::InputEvent::kBreak});
-    } else {
-      pc::Input({pc::InputEvent::kKey, item.ascii, item.scan});
-    }
-    lastEntered_ = n;
-    idleSince_ = n;
-    next_++;
-  }
-
-  void EndScript(const char* why) {
-    std::fprintf(stderr, "quordemo: key script %s at retrace %u (%s): Ctrl-Break\n",
-                 next_ < items_.size() ? "stuck" : "used up", retrace_, why);
-    pc::Input({pc::InputEvent::kBreak});
-    idleSince_ = retrace_;
-  }
-
   // The recorder is the card: it takes what the card would have played by
   // this retrace. Without a recording nothing needs mixing.
   void PullSound(uint32_t n) {
@@ -180,12 +124,8 @@ class HeadlessHost final : public pc::Host {
   HostOptions options_;
   bool down_ = false;
   int64_t now_ = 0;
-  uint32_t retrace_ = 0;  // the last retrace begun
   int64_t start_ = 0;
-  std::vector<keyscript::Item> items_;
-  size_t next_ = 0;
-  uint32_t lastEntered_ = 0;
-  uint32_t idleSince_ = 0;
+  ScriptedKeys keys_;
 
   pc::SoundFormat format_{};
   pc::SoundPull pull_ = nullptr;

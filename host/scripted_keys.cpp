@@ -1,24 +1,22 @@
 #include "host/scripted_keys.h"
 
 #include <cstdio>
+#include <string>
 
-#include "platform/keyboard.h"
-#include "platform/retrace.h"
+#include "platform/host.h"
 
 namespace host {
 namespace {
 
-// Retraces of fruitless polling (30 s) after the script is used up.
+// A script that is used up while the program still polls for keys would
+// otherwise run for ever on the virtual clock: after this many retraces of
+// fruitless polling (30 s) the run ends the Ctrl-Break way.
 constexpr uint32_t kIdleRetraces = 2103;
 
 }  // namespace
 
-ScriptedKeys::ScriptedKeys(const std::string& script) {
-  std::string error;
-  keyscript::Parse(script, items_, error);
-}
-
 void ScriptedKeys::RetraceBegins(uint32_t n) {
+  retrace_ = n;
   while (next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait &&
          DueAt(items_[next_]) <= n) {
     Enter(items_[next_], n);
@@ -31,23 +29,29 @@ uint32_t ScriptedKeys::WaitForKey() {
     return 0;
   }
   const keyscript::Item& item = items_[next_];
-  if (item.when == keyscript::When::kOnWait) {
-    Enter(item, retrace::Count());
+  // A plain item, or a timed one already due, is what this wait reads.
+  if (item.when == keyscript::When::kOnWait || DueAt(item) <= retrace_) {
+    Enter(item, retrace_);
     return 0;
   }
-  // A key due at a retrace already begun (only "@0" before the first one)
-  // enters at the next.
-  uint32_t due = DueAt(item);
-  return due > retrace::Count() ? due : retrace::Count() + 1;
+  return DueAt(item);
 }
 
 void ScriptedKeys::PolledEmpty() {
   bool timedAhead = next_ < items_.size() && items_[next_].when != keyscript::When::kOnWait;
   if (timedAhead) {
-    idleSince_ = retrace::Count();
+    idleSince_ = retrace_;
     return;
   }
-  if (retrace::Count() - idleSince_ > kIdleRetraces) EndScript("the program polls for keys");
+  if (retrace_ - idleSince_ <= kIdleRetraces) return;
+  if (next_ < items_.size()) {
+    std::string why = std::to_string(items_.size() - next_) +
+                      (items_.size() - next_ == 1 ? " item" : " items") +
+                      " left; the program only polls for keys here";
+    EndScript(why.c_str());
+  } else {
+    EndScript("the program polls for keys");
+  }
 }
 
 uint32_t ScriptedKeys::DueAt(const keyscript::Item& item) const {
@@ -56,9 +60,9 @@ uint32_t ScriptedKeys::DueAt(const keyscript::Item& item) const {
 
 void ScriptedKeys::Enter(const keyscript::Item& item, uint32_t n) {
   if (item.isBreak) {
-    keyboard::SignalBreak();
+    pc::Input({pc::InputEvent::kBreak});
   } else {
-    keyboard::StoreKey(item.ascii, item.scan);
+    pc::Input({pc::InputEvent::kKey, item.ascii, item.scan});
   }
   lastEntered_ = n;
   idleSince_ = n;
@@ -66,10 +70,10 @@ void ScriptedKeys::Enter(const keyscript::Item& item, uint32_t n) {
 }
 
 void ScriptedKeys::EndScript(const char* why) {
-  std::fprintf(stderr, "quordemo: key script used up at retrace %u (%s): Ctrl-Break\n",
-               retrace::Count(), why);
-  keyboard::SignalBreak();
-  idleSince_ = retrace::Count();
+  std::fprintf(stderr, "quordemo: key script %s at retrace %u (%s): Ctrl-Break\n",
+               next_ < items_.size() ? "stuck" : "used up", retrace_, why);
+  pc::Input({pc::InputEvent::kBreak});
+  idleSince_ = retrace_;
 }
 
 }  // namespace host

@@ -4,23 +4,25 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
-#include "platform/keyscript.h"
+#include "host/keyscript.h"
 
 namespace host {
 
 class ScriptedKeys {
  public:
-  // The script was checked by the option parser; an empty one has no keys.
-  explicit ScriptedKeys(const std::string& script);
+  // The script as the option parser read it; an empty one has no keys.
+  explicit ScriptedKeys(const std::vector<keyscript::Item>& items) : items_(items) {}
 
   // Retrace n begins: every key due by then enters the buffer.
   void RetraceBegins(uint32_t n);
-  // The program blocks for a key. Enters an on-wait key at once (or, with the
-  // script used up, a Ctrl-Break) and answers 0; otherwise answers the retrace
-  // at which the next key is due, always one that has not begun yet.
+  // The last retrace begun.
+  uint32_t Retrace() const { return retrace_; }
+  // The program blocks for a key. Enters the next key at once when it is a
+  // plain one or already due (or, with the script used up, a Ctrl-Break) and
+  // answers 0; otherwise answers the retrace at which it is due, one that has
+  // not begun yet.
   uint32_t WaitForKey();
   // A key poll found the buffer empty: a script used up while the program
   // keeps polling would poll for ever on the virtual clock, so after a while
@@ -36,6 +38,7 @@ class ScriptedKeys {
   size_t next_ = 0;
   uint32_t lastEntered_ = 0;
   uint32_t idleSince_ = 0;
+  uint32_t retrace_ = 0;
 };
 
 }  // namespace host

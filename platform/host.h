@@ -99,6 +99,9 @@ class Host {
   virtual void LockSound() = 0;
   virtual void UnlockSound() = 0;
 
+  // The program has ended with this exit code (a page that outlives the
+  // program shows that it is over); Shutdown follows.
+  virtual void ProgramEnds(int exitCode) { (void)exitCode; }
   // Restore everything the host changed on this machine. Runs on every exit
   // path; must be safe to call twice.
   virtual void Shutdown() = 0;

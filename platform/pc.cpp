@@ -100,7 +100,10 @@ int PowerOff(int exitCode) {
     std::fclose(DumpText);
     DumpText = nullptr;
   }
-  if (Current) Current->Shutdown();
+  if (Current) {
+    Current->ProgramEnds(exitCode);
+    Current->Shutdown();
+  }
   trace::Close();
   std::lock_guard<std::mutex> hold(FailedLock);
   return exitCode == 0 && !Failed.empty() ? 2 : exitCode;

@@ -42,6 +42,8 @@ cases=(
   'host/render/text_render.cpp|#include <png.h>|a library in the renderer'
   'host/render/frame_rgb.cpp|#include "host/png_writer.h"|a host file in the renderer'
   'host/render/frame_rgb.cpp|#include "platform/host.h"|the machine in the renderer'
+  'platform/retrace.cpp|#include <emscripten.h>|browser code in the platform'
+  'host/headless.cpp|#include <emscripten/html5.h>|browser code outside host/web/'
 )
 
 n=0

@@ -9,6 +9,7 @@
 #   itself and the C++ standard library.
 #
 # Library headers belong to one floor each: xmp.h to music/, png.h to host/,
+# emscripten's to the web host (host/web/),
 # SDL and termios to the SDL-or-tty part of host/ (the files CMakeLists.txt
 # lists in QUOR_HOST_NEEDS_SDL_OR_TTY; the rest of host/ builds without them).
 #
@@ -61,6 +62,9 @@ is_sdl_or_tty_header() {
   case $1 in
     SDL*.h | SDL2/* | termios.h | sys/ioctl.h) return 0 ;;
   esac
+  # host/select.h only declares the choice of backend: each build (native,
+  # the web page) brings its own choice, and the header carries no library.
+  [ "$1" = host/select.h ] && return 1
   local h
   for h in $sdl_or_tty; do
     [ "${h%.cpp}.h" = "$1" ] && return 0
@@ -120,6 +124,9 @@ check_file() {  # file
         ;;
       png.h)
         [ "$from" = host ] || fail "$file" "$num" "includes $target: only host/ writes pictures"
+        ;;
+      emscripten.h | emscripten/*)
+        [[ $file == host/web/* ]] || fail "$file" "$num" "includes $target: only host/web/ is browser code"
         ;;
     esac
     if is_sdl_or_tty_header "$target" && [ $header_of_sdl_part -ne 0 ]; then

@@ -1,6 +1,6 @@
 #include "host/web/dom_keys.h"
 
-#include "platform/keyboard.h"
+#include "platform/scan_codes.h"
 
 namespace host {
 namespace {

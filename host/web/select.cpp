@@ -1,11 +1,13 @@
 // In the page there is one backend: the web host. --headless runs it on the
 // virtual clock (the page's test hook) with scripted keys.
+#include "host/select.h"
+
 #include "host/web/web_host.h"
 
-namespace pc {
+namespace host {
 
-std::unique_ptr<Host> CreateHost(const HostOptions& options) {
-  return host::CreateWebHost(options);
+std::unique_ptr<pc::Host> CreateHost(const HostOptions& options) {
+  return CreateWebHost(options);
 }
 
-}  // namespace pc
+}  // namespace host

@@ -9,16 +9,19 @@ foreach(v QUOR_WEB_PREFIX QUOR_PACKER QUOR_SITE_DIR)
   endif()
 endforeach()
 
+# The program's own main, the emulated PC and the show as they are; of the
+# host core what the page uses; the web host.
 file(GLOB QUOR_WEB_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp video/*.cpp resources/*.cpp effects/*.cpp music/*.cpp demo/*.cpp host/web/*.cpp)
-list(FILTER QUOR_WEB_SOURCES EXCLUDE REGEX "/demo/main\\.cpp$")
-list(APPEND QUOR_WEB_SOURCES host/scripted_keys.cpp host/wav_writer.cpp)
+  platform/*.cpp demo/*.cpp effects/*.cpp video/*.cpp resources/*.cpp music/*.cpp host/web/*.cpp)
+list(APPEND QUOR_WEB_SOURCES app/main.cpp
+  host/options.cpp host/keyscript.cpp host/framelog.cpp host/scripted_keys.cpp host/wav_writer.cpp)
 
 add_executable(quordemo ${QUOR_WEB_SOURCES})
 # The standard headers emscripten 3.1.6's libc++ lacks.
 target_include_directories(quordemo SYSTEM BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/host/web/compat)
 target_include_directories(quordemo PRIVATE ${CMAKE_SOURCE_DIR} ${QUOR_WEB_PREFIX}/include)
-target_compile_definitions(quordemo PRIVATE QUORDEMO_VERSION="${PROJECT_VERSION}")
+target_compile_definitions(quordemo PRIVATE QUORDEMO_VERSION="${PROJECT_VERSION}"
+  QUORDEMO_DATA_DIR="/")
 target_compile_options(quordemo PRIVATE -fexceptions)
 # xmp.h includes emscripten.h inside its extern "C" block when built for
 # emscripten, where the header's C++ templates cannot be; included first, it

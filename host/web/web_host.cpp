@@ -2,6 +2,8 @@
 // every wait hands the thread back to the browser (Asyncify) until its
 // deadline, and the page's script draws the newest picture on its animation
 // frames, turns key presses into keystrokes and plays the card's PCM.
+#include "host/web/web_host.h"
+
 #include <emscripten.h>
 
 #include <algorithm>
@@ -12,30 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "host/framelog.h"
 #include "host/scripted_keys.h"
 #include "host/wav_writer.h"
 #include "host/web/dom_keys.h"
-#include "host/web/web_host.h"
 #include "host/web/web_picture.h"
-#include "platform/bios.h"
 #include "platform/host.h"
-#include "platform/keyboard.h"
-#include "platform/retrace.h"
 
 // The page's side (host/web/page.js).
 EM_ASYNC_JS(void, quor_sleep_ms, (double ms), { await Module.quor.sleep(ms); });
 EM_ASYNC_JS(void, quor_wait_key_ms, (double ms), { await Module.quor.waitKey(ms); });
-EM_JS(bool, quor_open_audio, (int rate, int channels), {
-  return Module.quor.openAudio(rate, channels);
-});
+EM_JS(bool, quor_open_audio, (int rate, int channels),
+      { return Module.quor.openAudio(rate, channels); });
 EM_JS(void, quor_close_audio, (), { Module.quor.closeAudio(); });
 EM_JS(int, quor_audio_wanted, (), { return Module.quor.audioWanted(); });
-EM_JS(void, quor_push_audio, (const uint8_t* data, int bytes, int bits, int channels), {
-  Module.quor.pushAudio(data, bytes, bits, channels);
-});
-EM_JS(void, quor_teletype, (const char* text, int length), {
-  Module.quor.teletype(UTF8ToString(text, length));
-});
+EM_JS(void, quor_push_audio, (const uint8_t* data, int bytes, int bits, int channels),
+      { Module.quor.pushAudio(data, bytes, bits, channels); });
+EM_JS(void, quor_teletype, (const char* text, int length),
+      { Module.quor.teletype(UTF8ToString(text, length)); });
+EM_JS(void, quor_finished, (int code), { Module.quor.finished(code); });
 
 namespace host {
 namespace {
@@ -51,8 +48,10 @@ WebHost* Current = nullptr;
 
 class WebHost final : public pc::Host {
  public:
-  explicit WebHost(const pc::HostOptions& o)
-      : virtual_(o.headless), keys_(o.keys), noSound_(o.noSoundDevice),
+  explicit WebHost(const HostOptions& o)
+      : virtual_(o.headless),
+        keys_(o.keys),
+        noSound_(o.noSoundDevice),
         audioFile_(o.recordAudioFile) {
     start_ = emscripten_get_now();
     lastTurn_ = start_;
@@ -85,7 +84,7 @@ class WebHost final : public pc::Host {
   void WaitForKey() override {
     if (virtual_) {
       uint32_t due = keys_.WaitForKey();
-      if (due) WaitUntil(retrace::StartOf(due));
+      if (due) WaitUntil(pc::RetraceStart(due));
       return;
     }
     FeedSound();
@@ -99,8 +98,9 @@ class WebHost final : public pc::Host {
     if (virtual_) keys_.PolledEmpty();
   }
 
-  void RetraceBegins(uint32_t n) override {
-    if (virtual_) keys_.RetraceBegins(n);
+  void RetraceBegins(const pc::Snapshot& snap) override {
+    framelog::Retrace(snap);
+    keys_.RetraceBegins(snap.retrace);
   }
 
   void ModeSet(int mode) override { picture_.ModeSet(mode); }
@@ -120,7 +120,7 @@ class WebHost final : public pc::Host {
     format_ = format;
     pull_ = pull;
     user_ = user;
-    soundFrom_ = retrace::Count();
+    soundFrom_ = keys_.Retrace();
     pulledFrames_ = 0;
     if (!audioFile_.empty() && !wav_.IsOpen() &&
         !wav_.Open(audioFile_, format.rate, format.channels, format.bits)) {
@@ -136,6 +136,8 @@ class WebHost final : public pc::Host {
   }
   void LockSound() override {}
   void UnlockSound() override {}
+
+  void ProgramEnds(int exitCode) override { quor_finished(exitCode); }
 
   void Shutdown() override {
     CloseSound();
@@ -169,7 +171,7 @@ class WebHost final : public pc::Host {
   // retrace, as on the headless host.
   void PullSoundAt(uint32_t n) {
     if (!pull_ || !wav_.IsOpen()) return;
-    double seconds = static_cast<double>(n - soundFrom_) / retrace::kRateHz;
+    double seconds = static_cast<double>(n - soundFrom_) / pc::kRetraceHz;
     auto due = static_cast<int64_t>(seconds * format_.rate);
     if (due > pulledFrames_) Pull(static_cast<int>(due - pulledFrames_), false);
   }
@@ -213,7 +215,7 @@ char KeyName[32];
 
 }  // namespace
 
-std::unique_ptr<pc::Host> CreateWebHost(const pc::HostOptions& options) {
+std::unique_ptr<pc::Host> CreateWebHost(const HostOptions& options) {
   return std::make_unique<WebHost>(options);
 }
 
@@ -239,10 +241,10 @@ EMSCRIPTEN_KEEPALIVE int web_key(int ctrl, int shift, int alt, int altGraph) {
   host::WebKey k = host::TranslateDomKey(key);
   switch (k.action) {
     case host::WebKey::kStore:
-      keyboard::StoreKey(k.ascii, k.scan);
+      pc::Input({pc::InputEvent::kKey, k.ascii, k.scan});
       return 1;
     case host::WebKey::kBreak:
-      keyboard::SignalBreak();
+      pc::Input({pc::InputEvent::kBreak});
       return 2;
     case host::WebKey::kToggleFullscreen:
       return 3;

@@ -5,10 +5,11 @@
 
 #include <memory>
 
+#include "host/options.h"
 #include "platform/host.h"
 
 namespace host {
 
-std::unique_ptr<pc::Host> CreateWebHost(const pc::HostOptions& options);
+std::unique_ptr<pc::Host> CreateWebHost(const HostOptions& options);
 
 }  // namespace host

@@ -2,12 +2,9 @@
 
 #include <cstring>
 
-#include "platform/bios.h"
-#include "platform/retrace.h"
-
 namespace host {
 
-WebPicture::WebPicture() : mode_(bios::kTextMode) {}
+WebPicture::WebPicture() : mode_(pc::kTextMode) {}
 
 void WebPicture::ModeSet(int mode) {
   mode_ = mode;
@@ -16,7 +13,7 @@ void WebPicture::ModeSet(int mode) {
 
 void WebPicture::Retrace(const pc::Snapshot& snap) {
   mode_ = snap.mode;
-  if (snap.mode == bios::kGraphicsMode) {
+  if (snap.mode == pc::kGraphicsMode) {
     std::memcpy(frame_, snap.frame, sizeof frame_);
   } else {
     std::memcpy(text_, snap.text, sizeof text_);
@@ -34,7 +31,7 @@ void WebPicture::TextChanged(const pc::TextView& view) {
 }
 
 const uint8_t* WebPicture::Render(double ms) {
-  if (mode_ == bios::kGraphicsMode) {
+  if (mode_ == pc::kGraphicsMode) {
     if (rendered_ == changes_ && width_ == 320) return nullptr;
     width_ = 320;
     height_ = 200;
@@ -48,7 +45,7 @@ const uint8_t* WebPicture::Render(double ms) {
     return rgba_.data();
   }
   // TODO text renderer
-  int phase = static_cast<int>(ms * retrace::kRateHz / 1000.0) / 8 % 4;
+  int phase = static_cast<int>(ms * pc::kRetraceHz / 1000.0) / 8 % 4;
   if (rendered_ == changes_ && width_ == 720 && phase == phase_) return nullptr;
   width_ = 720;
   height_ = 400;
