@@ -280,6 +280,7 @@ Module.quor = (function () {
   }
 
   return {
+    picture: source,
     sleep: sleep, waitKey: waitKey, openAudio: openAudio, closeAudio: closeAudio,
     audioWanted: audioWanted, pushAudio: pushAudio, teletype: teletype,
     finished: finished, readFile: readFile,

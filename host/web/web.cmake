@@ -12,7 +12,8 @@ endforeach()
 # The program's own main, the emulated PC and the show as they are; of the
 # host core what the page uses; the web host.
 file(GLOB QUOR_WEB_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp demo/*.cpp effects/*.cpp video/*.cpp resources/*.cpp music/*.cpp host/web/*.cpp)
+  platform/*.cpp demo/*.cpp effects/*.cpp video/*.cpp resources/*.cpp music/*.cpp host/web/*.cpp
+  host/render/*.cpp)
 list(APPEND QUOR_WEB_SOURCES app/main.cpp
   host/options.cpp host/keyscript.cpp host/framelog.cpp host/scripted_keys.cpp host/wav_writer.cpp)
 
@@ -26,7 +27,8 @@ target_compile_options(quordemo PRIVATE -fexceptions)
 # xmp.h includes emscripten.h inside its extern "C" block when built for
 # emscripten, where the header's C++ templates cannot be; included first, it
 # is not included again there.
-set_source_files_properties(music/player.cpp PROPERTIES COMPILE_OPTIONS "-include;emscripten.h")
+file(GLOB QUOR_XMP_USERS CONFIGURE_DEPENDS music/*.cpp)
+set_source_files_properties(${QUOR_XMP_USERS} PROPERTIES COMPILE_OPTIONS "-include;emscripten.h")
 
 # The page's data: the resources as the container they are on Linux, packed
 # behind a stub where the program would be, opened as the program's own file;

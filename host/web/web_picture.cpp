@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "host/render/frame_rgb.h"
+#include "host/render/text_render.h"
+
 namespace host {
 
 WebPicture::WebPicture() : mode_(pc::kTextMode) {}
@@ -32,25 +35,23 @@ void WebPicture::TextChanged(const pc::TextView& view) {
 
 const uint8_t* WebPicture::Render(double ms) {
   if (mode_ == pc::kGraphicsMode) {
-    if (rendered_ == changes_ && width_ == 320) return nullptr;
-    width_ = 320;
-    height_ = 200;
-    rgba_.resize(320 * 200 * 4);
-    for (int i = 0; i < 64000; i++) {
-      const uint8_t* c = dac_ + frame_[i] * 3;
-      for (int k = 0; k < 3; k++) rgba_[i * 4 + k] = static_cast<uint8_t>(c[k] << 2 | c[k] >> 4);
-      rgba_[i * 4 + 3] = 255;
-    }
+    if (rendered_ == changes_ && width_ == render::kFrameWidth) return nullptr;
+    width_ = render::kFrameWidth;
+    height_ = render::kFrameHeight;
+    rgba_.resize(render::kFramePixels * 4);
+    render::FrameToRgba(frame_, dac_, rgba_.data());
     rendered_ = changes_;
     return rgba_.data();
   }
-  // TODO text renderer
-  int phase = static_cast<int>(ms * pc::kRetraceHz / 1000.0) / 8 % 4;
-  if (rendered_ == changes_ && width_ == 720 && phase == phase_) return nullptr;
-  width_ = 720;
-  height_ = 400;
-  rgba_.assign(720 * 400 * 4, 0);
-  for (size_t i = 3; i < rgba_.size(); i += 4) rgba_[i] = 255;
+  // The VGA blinks by its own retrace count, which runs on whether or not
+  // the program waits for retraces: here the page's clock counts them.
+  auto retrace = static_cast<uint32_t>(ms * pc::kRetraceHz / 1000.0);
+  int phase = (render::BlinkShown(retrace) ? 1 : 0) | (render::CursorShown(retrace) ? 2 : 0);
+  if (rendered_ == changes_ && width_ == render::kTextWidth && phase == phase_) return nullptr;
+  width_ = render::kTextWidth;
+  height_ = render::kTextHeight;
+  rgba_.resize(render::kTextPictureBytes);
+  render::RenderText({text_, dac_, retrace, {cursorCol_, cursorRow_, true}}, rgba_.data());
   phase_ = phase;
   rendered_ = changes_;
   return rgba_.data();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/host.h"
+#include "platform/screen.h"
 
 namespace host {
 
@@ -25,9 +26,9 @@ class WebPicture {
 
  private:
   int mode_;
-  uint8_t frame_[64000] = {};
-  uint8_t text_[4000] = {};
-  uint8_t dac_[768] = {};
+  uint8_t frame_[pc::kFrameBytes] = {};
+  uint8_t text_[pc::kTextPageBytes] = {};
+  uint8_t dac_[pc::kDacBytes] = {};
   int cursorRow_ = 0;
   int cursorCol_ = 0;
   uint32_t changes_ = 1;  // grows with every new picture

@@ -139,11 +139,12 @@ class Browser:
         return self._call("POST", self._s("/execute/async"),
                           {"script": script, "args": list(args)})
 
-    def wait_for(self, expression, timeout, what):
-        """Polls a JavaScript expression until it is truthy; answers its value."""
+    def wait_for(self, expression, timeout, what, *args):
+        """Polls a JavaScript expression (which sees `args` as arguments[i])
+        until it is truthy; answers its value."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.run("return " + expression + ";")
+            value = self.run("return " + expression + ";", *args)
             if value:
                 return value
             if time.monotonic() > deadline:

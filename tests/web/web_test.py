@@ -125,14 +125,57 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(web[start:start + byte_rate], second)
 
     def test_page_shows_the_dialog_and_takes_typed_keys(self):
+        # The text renderer's picture of the dialog's first line, natively.
+        page = os.path.join(self.work, "page.bin")
+        picture = os.path.join(self.work, "page.rgba")
+        self.assertEqual(run_native(["--keys", "ctrl-c", "--dump-text", page]), 255)
+        subprocess.run([os.path.join(NATIVE, "toolbin", "textshot"), page, picture], check=True,
+                       timeout=30)
+        with open(picture, "rb") as f:
+            first_line = f.read(720 * 16 * 4)
+
         b = self.browser
         b.console()
         b.open(page_url(self.server))
-        b.wait_for("document.querySelector('canvas') && Module.calledRun", PAGE_TIMEOUT,
-                   "the program to start")
         self.assertEqual(b.run("return document.title;"), "Quorlax Promo - Vantor `96")
+        # The picture the page scaled onto its canvas, read back.
+        shown = b.wait_for(
+            "Module.quor && Module.quor.picture.width === 720 && (function (want) {"
+            "  const d = Module.quor.picture.getContext('2d').getImageData(0, 0, 720, 16).data;"
+            "  let s = ''; for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]);"
+            "  return btoa(s) === want; })(arguments[0])", PAGE_TIMEOUT, "the dialog's first line",
+            base64.b64encode(first_line).decode())
+        self.assertTrue(shown)
+        # On the canvas: a 4:3 box in the middle, black around it.
+        box = b.run("""
+            const c = document.getElementById('screen');
+            const g = c.getContext('2d');
+            const bw = Math.min(c.width, Math.floor(c.height * 4 / 3));
+            const bh = Math.min(c.height, Math.floor(bw * 3 / 4));
+            const bx = Math.floor((c.width - bw) / 2), by = Math.floor((c.height - bh) / 2);
+            const lit = (x, y, w, h) => g.getImageData(x, y, w, h).data.some((v, i) => i % 4 != 3 && v);
+            return [bw / bh, lit(bx, by, bw, Math.floor(bh / 25)),
+                    bx > 0 ? lit(0, 0, bx, c.height) : by > 0 ? lit(0, 0, c.width, by) : false];""")
+        self.assertAlmostEqual(box[0], 4 / 3, places=2)
+        self.assertTrue(box[1], "the first text row of the canvas is black")
+        self.assertFalse(box[2], "the letter-box border is not black")
         # Ctrl-C at the dialog's first question ends the program the
         # Ctrl-Break way, with the dialog left on the page.
+        b.press(browser.CONTROL, "c")
+        code = b.wait_for("window.quordemoExitCode !== undefined && [window.quordemoExitCode]",
+                          PAGE_TIMEOUT, "the program to end on Ctrl-C")[0]
+        self.assertEqual(code, 255)
+        self.assertEqual(errors(b.console()), [])
+
+    def test_typed_answers_start_the_show_on_the_pages_clock(self):
+        b = self.browser
+        b.console()
+        b.open(page_url(self.server))
+        b.wait_for("Module.quor && Module.quor.picture.width === 720", PAGE_TIMEOUT, "the dialog")
+        # No sound card; any key: the show begins in mode 13h, in real time.
+        b.press("n")
+        b.press(browser.ENTER)
+        b.wait_for("Module.quor.picture.width === 320", PAGE_TIMEOUT, "the show's first frame")
         b.press(browser.CONTROL, "c")
         code = b.wait_for("window.quordemoExitCode !== undefined && [window.quordemoExitCode]",
                           PAGE_TIMEOUT, "the program to end on Ctrl-C")[0]
