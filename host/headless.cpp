@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/card_stream.h"
 #include "host/clock.h"
 #include "host/framelog.h"
 #include "host/recorder.h"
@@ -76,17 +77,13 @@ class HeadlessHost final : public pc::Host {
 
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     if (options_.noSoundDevice) return false;
-    format_ = format;
-    pull_ = pull;
-    user_ = user;
-    soundFrom_ = keys_.Retrace();
-    pulledFrames_ = 0;
+    card_.Open(format, pull, user, keys_.Retrace());
     recorder_.OpenAudio(format);
     return true;
   }
 
   void CloseSound() override {
-    pull_ = nullptr;
+    card_.Close();
     recorder_.CloseAudio();
   }
   void LockSound() override {}
@@ -108,17 +105,9 @@ class HeadlessHost final : public pc::Host {
   // The recorder is the card: it takes what the card would have played by
   // this retrace. Without a recording nothing needs mixing.
   void PullSound(uint32_t n) {
-    if (!pull_ || !recorder_.RecordsAudio()) return;
-    double seconds = static_cast<double>(n - soundFrom_) / pc::kRetraceHz;
-    auto due = static_cast<int64_t>(seconds * format_.rate);
-    int frameBytes = format_.channels * format_.bits / 8;
-    while (pulledFrames_ < due) {
-      int frames = static_cast<int>(std::min<int64_t>(due - pulledFrames_, 1024));
-      buffer_.resize(static_cast<size_t>(frames * frameBytes));
-      pull_(user_, buffer_.data(), frames * frameBytes);
-      recorder_.Audio(buffer_.data(), buffer_.size());
-      pulledFrames_ += frames;
-    }
+    if (!card_.IsOpen() || !recorder_.RecordsAudio()) return;
+    card_.PullUntilRetrace(
+        n, [this](const uint8_t* pcm, size_t bytes) { recorder_.Audio(pcm, bytes); });
   }
 
   HostOptions options_;
@@ -127,12 +116,7 @@ class HeadlessHost final : public pc::Host {
   int64_t start_ = 0;
   ScriptedKeys keys_;
 
-  pc::SoundFormat format_{};
-  pc::SoundPull pull_ = nullptr;
-  void* user_ = nullptr;
-  uint32_t soundFrom_ = 0;
-  int64_t pulledFrames_ = 0;
-  std::vector<uint8_t> buffer_;
+  CardStream card_;
   Recorder recorder_;
 };
 

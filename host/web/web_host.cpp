@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/card_stream.h"
 #include "host/framelog.h"
 #include "host/scripted_keys.h"
 #include "host/wav_writer.h"
@@ -117,11 +118,7 @@ class WebHost final : public pc::Host {
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     if (noSound_) return false;
     if (!virtual_ && !quor_open_audio(format.rate, format.channels)) return false;
-    format_ = format;
-    pull_ = pull;
-    user_ = user;
-    soundFrom_ = keys_.Retrace();
-    pulledFrames_ = 0;
+    card_.Open(format, pull, user, keys_.Retrace());
     if (!audioFile_.empty() && !wav_.IsOpen() &&
         !wav_.Open(audioFile_, format.rate, format.channels, format.bits)) {
       std::fprintf(stderr, "quordemo: %s: cannot write the sound recording\n", audioFile_.c_str());
@@ -130,7 +127,7 @@ class WebHost final : public pc::Host {
   }
 
   void CloseSound() override {
-    pull_ = nullptr;
+    card_.Close();
     if (!virtual_) quor_close_audio();
     wav_.Close();
   }
@@ -148,8 +145,6 @@ class WebHost final : public pc::Host {
   WebPicture& Picture() { return picture_; }
 
  private:
-  int FrameBytes() const { return format_.channels * format_.bits / 8; }
-
   void Sleep(double ms) {
     quor_sleep_ms(ms);
     lastTurn_ = emscripten_get_now();
@@ -162,33 +157,21 @@ class WebHost final : public pc::Host {
   // The card's interrupt: the page asks for as many frames as keep its
   // queue ahead of the speakers, and gets them mixed now.
   void FeedSound() {
-    if (!pull_) return;
+    if (!card_.IsOpen()) return;
     int wanted = quor_audio_wanted();
-    if (wanted > 0) Pull(wanted, true);
+    if (wanted <= 0) return;
+    const pc::SoundFormat& f = card_.Format();
+    card_.Pull(wanted, [this, &f](const uint8_t* pcm, size_t bytes) {
+      quor_push_audio(pcm, static_cast<int>(bytes), f.bits, f.channels);
+      wav_.Write(pcm, bytes);
+    });
   }
 
   // On the virtual clock the card plays what it would have played by this
   // retrace, as on the headless host.
   void PullSoundAt(uint32_t n) {
-    if (!pull_ || !wav_.IsOpen()) return;
-    double seconds = static_cast<double>(n - soundFrom_) / pc::kRetraceHz;
-    auto due = static_cast<int64_t>(seconds * format_.rate);
-    if (due > pulledFrames_) Pull(static_cast<int>(due - pulledFrames_), false);
-  }
-
-  void Pull(int frames, bool toPage) {
-    while (frames > 0) {
-      int chunk = std::min(frames, 1024);
-      buffer_.resize(static_cast<size_t>(chunk * FrameBytes()));
-      pull_(user_, buffer_.data(), static_cast<int>(buffer_.size()));
-      if (toPage) {
-        quor_push_audio(buffer_.data(), static_cast<int>(buffer_.size()), format_.bits,
-                        format_.channels);
-      }
-      wav_.Write(buffer_.data(), buffer_.size());
-      pulledFrames_ += chunk;
-      frames -= chunk;
-    }
+    if (!card_.IsOpen() || !wav_.IsOpen()) return;
+    card_.PullUntilRetrace(n, [this](const uint8_t* pcm, size_t bytes) { wav_.Write(pcm, bytes); });
   }
 
   bool virtual_;
@@ -200,12 +183,7 @@ class WebHost final : public pc::Host {
   int64_t now_ = 0;
   WebPicture picture_;
 
-  pc::SoundFormat format_{};
-  pc::SoundPull pull_ = nullptr;
-  void* user_ = nullptr;
-  uint32_t soundFrom_ = 0;
-  int64_t pulledFrames_ = 0;
-  std::vector<uint8_t> buffer_;
+  CardStream card_;
   WavWriter wav_;
 };
 
