@@ -119,9 +119,11 @@ class WebHost final : public pc::Host {
     if (noSound_) return false;
     if (!virtual_ && !quor_open_audio(format.rate, format.channels)) return false;
     card_.Open(format, pull, user, keys_.Retrace());
-    if (!audioFile_.empty() && !wav_.IsOpen() &&
-        !wav_.Open(audioFile_, format.rate, format.channels, format.bits)) {
-      std::fprintf(stderr, "quordemo: %s: cannot write the sound recording\n", audioFile_.c_str());
+    if (!audioFile_.empty() && !recording_) {
+      recording_ = wav_.Open(audioFile_, format.rate, format.channels, format.bits);
+      if (!recording_)
+        std::fprintf(stderr, "quordemo: %s: cannot write the sound recording\n",
+                     audioFile_.c_str());
     }
     return true;
   }
@@ -130,6 +132,7 @@ class WebHost final : public pc::Host {
     card_.Close();
     if (!virtual_) quor_close_audio();
     wav_.Close();
+    recording_ = false;
   }
   void LockSound() override {}
   void UnlockSound() override {}
@@ -170,7 +173,7 @@ class WebHost final : public pc::Host {
   // On the virtual clock the card plays what it would have played by this
   // retrace, as on the headless host.
   void PullSoundAt(uint32_t n) {
-    if (!card_.IsOpen() || !wav_.IsOpen()) return;
+    if (!card_.IsOpen() || !recording_) return;
     card_.PullUntilRetrace(n, [this](const uint8_t* pcm, size_t bytes) { wav_.Write(pcm, bytes); });
   }
 
@@ -185,6 +188,7 @@ class WebHost final : public pc::Host {
 
   CardStream card_;
   WavWriter wav_;
+  bool recording_ = false;
 };
 
 // The page's script writes a key event's code and key strings here.
