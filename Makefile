@@ -8,6 +8,7 @@ JOBS ?= $(shell n=$$(nproc); echo $$((n < 8 ? n : 8)))
 
 # The steps `make test` runs after the default build and its tests, in order.
 # Each is a target of the same name below; adding a step is one line here.
+CI_STEPS += package
 CI_STEPS += clang-build
 CI_STEPS += asan-ubsan
 CI_STEPS += web-test
@@ -37,7 +38,7 @@ unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 install: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --preset default -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD)
 
@@ -49,6 +50,11 @@ test: unit
 	  $(MAKE) --no-print-directory $$step || { echo "== $$step failed"; exit 1; }; \
 	  echo "== $$step: $$(($$(date +%s) - start)) s"; \
 	done
+
+# The .deb of the default build: lintian, AppStream and the menu entry
+# checked, unpacked and played from another directory.
+package: build
+	@bash tools/check-package.sh $(BUILD)
 
 # The tree with clang, every warning an error.
 clang-build: deps
