@@ -25,6 +25,12 @@ int main(int argc, char** argv) {
   }
   std::unique_ptr<pc::Host> machineHost = host::CreateHost(options);
   if (!machineHost) return 1;
+  // The host starts its recorders (ffmpeg): one that cannot start ends the
+  // run here, its line already told.
+  if (pc::OutputsFailed()) {
+    machineHost->Shutdown();
+    return 2;
+  }
   if (!options.frameLogFile.empty() && !framelog::Open(options.frameLogFile)) {
     host::CannotWrite(options.frameLogFile, std::strerror(errno));
     machineHost->Shutdown();

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <map>
 
 #include "platform/host.h"
@@ -43,6 +45,11 @@ std::string DirOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string Normal(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::absolute(path, error).lexically_normal().string();
+}
+
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -78,6 +85,21 @@ bool PrepareOutputs(const HostOptions& o, const std::vector<std::string>& inputs
     if (!path->empty() && NamesAnInput(*path, inputs)) {
       CannotWrite(*path, "it is one of the program's inputs");
       return false;
+    }
+  }
+  // Two outputs into one file would each spoil the other (a device such as
+  // /dev/null takes any number).
+  for (size_t i = 0; i < std::size(files); i++) {
+    for (size_t j = i + 1; j < std::size(files); j++) {
+      if (files[i]->empty() || files[j]->empty()) continue;
+      struct stat a, b;
+      bool haveA = stat(files[i]->c_str(), &a) == 0, haveB = stat(files[j]->c_str(), &b) == 0;
+      bool same = haveA && haveB ? SameFile(a, b) && S_ISREG(a.st_mode)
+                                 : Normal(*files[i]) == Normal(*files[j]);
+      if (same) {
+        CannotWrite(*files[j], "it is named for two outputs");
+        return false;
+      }
     }
   }
   if (!o.recordFramesDir.empty() && !MakeDirectories(o.recordFramesDir)) {

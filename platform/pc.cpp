@@ -109,6 +109,11 @@ int PowerOff(int exitCode) {
   return exitCode == 0 && !Failed.empty() ? 2 : exitCode;
 }
 
+bool OutputsFailed() {
+  std::lock_guard<std::mutex> hold(FailedLock);
+  return !Failed.empty();
+}
+
 void OutputFailed(const char* path, const char* reason) {
   std::lock_guard<std::mutex> hold(FailedLock);
   for (const std::string& p : Failed) {

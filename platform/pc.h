@@ -35,5 +35,8 @@ void PowerOnDisplay();
 // The end of main: writes the requested dumps, restores the host. Answers
 // the exit code: 2 instead of 0 when an asked-for output is incomplete.
 int PowerOff(int exitCode);
+// An output has failed so far (pc::OutputFailed): at start-up, before the
+// show, a reason not to begin it.
+bool OutputsFailed();
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -287,6 +288,20 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", kNoCard, "--dump-text", "pipe"},
        2,
        cannotWrite + "pipe: No such device or address"},
+      {"one file for two outputs",
+       nullptr,
+       {"--keys", kNoCard, "--trace", "out", "--frame-log", "./out"},
+       2,
+       cannotWrite + "\\./out: it is named for two outputs"},
+      {"no encoder for the video",
+       [](const Place& p) {
+         PutProgram(p, PackedProgram());
+         setenv("PATH", "/nonexistent", 1);
+       },
+       {"--keys", kNoCard, "--record-video", "v.mp4"},
+       2,
+       cannotWrite + "v.mp4: the ffmpeg program cannot be started",
+       {"v.mp4"}},
       // ---- Keys and options.
       // A run the script leaves waiting ends the Ctrl-Break way, whose "^C"
       // follows the reason.
@@ -368,7 +383,9 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
       args.push_back(a);
     }
     auto before = Contents(p.dir.path.string());
+    std::string path = std::getenv("PATH");
     ProgramRun run = RunProgram(p.bin() + "/quordemo", args, p.run(), 60);
+    setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(run.exitCode, row.code) << run.err;
     std::string line = std::regex_replace(row.line, std::regex("@/"), p.run() + "/");
     if (line.empty()) {
