@@ -1,6 +1,7 @@
 # make run: install what is missing, build, run the demo.
 # make test: install what is missing, build, run every test, then the CI steps.
 # make install [PREFIX=/usr/local] [DESTDIR=...]: build for PREFIX, install there.
+# make fuzz [FUZZ_SECONDS=300]: every fuzz target of fuzz/ for that long.
 BUILD ?= build
 PREFIX ?= /usr/local
 # At most 8 jobs: build machines are often shared.
@@ -12,6 +13,8 @@ CI_STEPS += package
 CI_STEPS += clang-build
 CI_STEPS += asan-ubsan
 CI_STEPS += web-test
+CI_STEPS += fuzz-briefly
+CI_STEPS += memcheck
 
 # make web: the show as a static web page in build-web/; make web-run serves it.
 WEB_BUILD ?= build-wasm
@@ -22,7 +25,7 @@ WEB_PORT ?= 8000
 # finds their modules only in Debian's module directory.
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: run test unit build deps bench data clean install web web-run $(CI_STEPS)
+.PHONY: run test unit build deps bench data clean install web web-run fuzz $(CI_STEPS)
 
 deps:
 	@bash tools/install-deps.sh
@@ -94,6 +97,22 @@ web-run: web
 	@echo "quordemo: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	@cd $(WEB_SITE) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
+# The fuzz targets (fuzz/), built by the fuzz preset with Debian's libxmp
+# source instrumented the same way; findings land in build-fuzz/fuzz-findings/.
+FUZZ_SECONDS ?= 300
+fuzz: deps
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@FUZZ_JOBS=$(JOBS) bash fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
+
+# Every fuzz target for 20 s.
+fuzz-briefly:
+	@$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
+
+# One whole headless show with music under valgrind's memcheck.
+memcheck: build
+	@bash tools/memcheck-show.sh $(BUILD)
+
 bench: build
 	$(BUILD)/bench/quordemo_bench
 
@@ -101,4 +120,4 @@ data: build
 	cmake --build $(BUILD) --target data
 
 clean:
-	rm -rf $(BUILD) build-clang build-asan build-coverage $(WEB_BUILD) $(WEB_SITE)
+	rm -rf $(BUILD) build-clang build-asan build-coverage build-fuzz $(WEB_BUILD) $(WEB_SITE)
