@@ -4,39 +4,26 @@
 #include <SDL_opengl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "host/gl_probe.h"
 #include "host/png_writer.h"
-#include "host/render/frame_rgb.h"
 #include "host/window_keys.h"
+#include "host/window_picture.h"
+#include "host/x11_output.h"
 #include "platform/host.h"
 
 namespace host {
 namespace {
 
 constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
-constexpr int kFrameBytes = pc::kFrameBytes, kDacBytes = pc::kDacBytes;
 // The 200 lines fill a 4:3 screen: shown, the picture is 320 x 240.
 constexpr int kShownHeight = kWidth * 3 / 4;
 
 }  // namespace
-
-PictureRect FitPicture(int width, int height) {
-  PictureRect r{};
-  if (width <= 0 || height <= 0) return r;
-  if (static_cast<int64_t>(width) * 3 >= static_cast<int64_t>(height) * 4) {
-    r.h = height;
-    r.w = static_cast<int>((static_cast<int64_t>(height) * 4 + 1) / 3);
-  } else {
-    r.w = width;
-    r.h = static_cast<int>((static_cast<int64_t>(width) * 3 + 2) / 4);
-  }
-  r.x = (width - r.w) / 2;
-  r.y = (height - r.h) / 2;
-  return r;
-}
 
 void DefaultWindowSize(int usableW, int usableH, int& width, int& height) {
   // Room for the title bar the window manager adds above the drawable.
@@ -52,9 +39,17 @@ void DefaultWindowSize(int usableW, int usableH, int& width, int& height) {
 
 namespace {
 
+// Rectangles of changed pixels that lie close together go to the display as
+// one when that sends fewer pixels more than this: each costs a request.
+constexpr int kMergeSlackPixels = 1024;
+
+// ARGB8888, the renderer's texture.
+constexpr PixelLayout kTextureLayout{16, 8, 0, 0xFF000000u};
+
 // True when the renderer draws through OpenGL rasterised on the CPU (Mesa's
 // llvmpipe, as under Xvfb or in a virtual machine): scaling a full window
 // there costs many milliseconds per frame, the window surface far less.
+// Only asked off X11, where the GL probe cannot tell beforehand.
 bool SoftwareGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) {
@@ -71,14 +66,39 @@ bool SoftwareGl(SDL_Renderer* renderer) {
   return false;
 }
 
+bool OnX11() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver && SDL_strcmp(driver, "x11") == 0;
+}
+
+// Adds r to the rectangles to send, joined with the last one when that
+// costs few pixels more.
+void AddRect(std::vector<PictureRect>& rects, const PictureRect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  if (!rects.empty()) {
+    PictureRect& last = rects.back();
+    int x0 = std::min(last.x, r.x), y0 = std::min(last.y, r.y);
+    int x1 = std::max(last.x + last.w, r.x + r.w), y1 = std::max(last.y + last.h, r.y + r.h);
+    int64_t joined = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    int64_t apart = static_cast<int64_t>(last.w) * last.h + static_cast<int64_t>(r.w) * r.h;
+    if (joined <= apart + kMergeSlackPixels) {
+      last = {x0, y0, x1 - x0, y1 - y0};
+      return;
+    }
+  }
+  rects.push_back(r);
+}
+
 class SdlWindow final : public Window {
  public:
-  explicit SdlWindow(const host::HostOptions& options)
-      : fullscreen_(options.fullscreen), scale_(options.scale) {}
+  explicit SdlWindow(const WindowSettings& settings)
+      : fullscreen_(settings.fullscreen),
+        width_(settings.width),
+        height_(settings.height),
+        scaler_(settings.scaler) {}
 
   ~SdlWindow() override {
     Close();
-    if (format_) SDL_FreeFormat(format_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
@@ -94,16 +114,12 @@ class SdlWindow final : public Window {
     if (!window_ || snap.mode != pc::kGraphicsMode || !snap.frame || !snap.dac) return;
     // The show redraws little between most retraces (a fade, a still
     // picture): an unchanged picture costs two compares and no drawing.
-    bool dacChanged = !haveFrame_ || std::memcmp(dac_, snap.dac, kDacBytes) != 0;
-    bool frameChanged = !haveFrame_ || std::memcmp(frame_, snap.frame, kFrameBytes) != 0;
-    if (dacChanged) {
-      std::memcpy(dac_, snap.dac, kDacBytes);
-      BuildLookup();
-    }
-    if (frameChanged) std::memcpy(frame_, snap.frame, kFrameBytes);
-    haveFrame_ = true;
-    if (dacChanged || frameChanged) textureStale_ = true;
-    if (dacChanged || frameChanged || dirty_) Show();
+    if (picture_.TakeIndexed(snap.frame, snap.dac) || dirty_) Show();
+  }
+
+  void PresentRgba(const uint8_t* rgba, int width, int height) override {
+    if (!window_ || !rgba) return;
+    if (picture_.TakeRgba(rgba, width, height) || dirty_) Show();
   }
 
   void Pump() override {
@@ -123,6 +139,7 @@ class SdlWindow final : public Window {
 
   bool ReadPixelsForTest(std::vector<uint32_t>& argb, int& width, int& height) override {
     if (!window_) return false;
+    if (dirty_ && !renderer_) Show();
     if (renderer_) {
       SDL_GetRendererOutputSize(renderer_, &width, &height);
       argb.assign(static_cast<size_t>(width) * height, 0);
@@ -133,8 +150,9 @@ class SdlWindow final : public Window {
       dirty_ = false;
       return rc == 0;
     }
+    // What the X server has in the window.
+    if (output_ == Output::kX11) return x11_->ReadBack(argb, width, height);
     // The surface as the presents left it: what the display was sent.
-    if (dirty_) Show();
     SDL_Surface* s = SDL_GetWindowSurface(window_);
     if (!s) return false;
     width = s->w;
@@ -145,57 +163,79 @@ class SdlWindow final : public Window {
   }
 
  private:
-  // How the picture reaches the screen: through a renderer (a GPU scales a
-  // 320x200 texture) or the window surface, scaled here.
-  enum class Output { kUndecided, kRenderer, kSurface };
+  // How the picture reaches the screen: a renderer (a GPU scales the
+  // picture), the X server's own image requests, or SDL's window surface;
+  // the last two are scaled here.
+  enum class Output { kUndecided, kRenderer, kX11, kSurface };
+
+  // A renderer only where GL is done by a GPU: on X11 a child process asks
+  // (GL is never loaded here otherwise); elsewhere the renderer is made and
+  // looked at.
+  Output Decide() {
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (driver && *driver) return Output::kRenderer;
+    if (OnX11()) {
+      return GlProbeAnswer(3000) == GlKind::kHardware ? Output::kRenderer : Output::kX11;
+    }
+    return Output::kUndecided;
+  }
 
   void Open() {
     if (window_) return;
+    if (output_ == Output::kUndecided) output_ = Decide();
     if (!CreateSdlWindow()) return;
-    if (output_ != Output::kSurface) {
-      // A present that waited for a 60 Hz vsync would stretch the 70 Hz
-      // retrace steps, so the renderer never synchronises.
+    x11_ = OnX11() ? X11Output::Create(window_) : nullptr;
+    manualFullscreen_ = x11_ && !x11_->HasWindowManager();
+    if (output_ == Output::kX11 && !x11_) output_ = Output::kSurface;
+    bool surfaceFits = SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(window_)) == 4;
+    if (output_ == Output::kUndecided) {
+      // Off X11: the accelerated renderer unless its GL is rasterised on the
+      // CPU, then the window surface.
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-      const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-      bool named = driver && *driver;
-      bool surfaceFits = SDL_BYTESPERPIXEL(SDL_GetWindowPixelFormat(window_)) == 4;
-      if (renderer_ && !named && surfaceFits && SoftwareGl(renderer_)) {
-        // A window made for GL: open a plain one for the surface.
+      if (renderer_ && surfaceFits && SoftwareGl(renderer_)) {
         SDL_DestroyRenderer(renderer_);
         SDL_DestroyWindow(window_);
         renderer_ = nullptr;
         window_ = nullptr;
         if (!CreateSdlWindow()) return;
       }
-      if (!renderer_ && !surfaceFits) {
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-      }
       output_ = renderer_ ? Output::kRenderer : Output::kSurface;
+    } else if (output_ == Output::kRenderer) {
+      // A present that waited for a 60 Hz vsync would stretch the 70 Hz
+      // retrace steps, so the renderer never synchronises.
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      if (!renderer_) output_ = x11_ ? Output::kX11 : Output::kSurface;
     }
-    if (renderer_ && !CreateTexture()) {
+    if (output_ == Output::kSurface && !surfaceFits && !renderer_) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (renderer_) output_ = Output::kRenderer;
+    }
+    if (output_ == Output::kRenderer && !renderer_) {
       std::fprintf(stderr, "quordemo: cannot draw in the window: %s\n", SDL_GetError());
       Close();
       return;
     }
+    if (fullscreen_) ApplyFullscreen();
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     // Mode 13h starts from a frame of colour 0 under the default colours.
-    haveFrame_ = false;
+    picture_.Reset();
     Show();
   }
 
   bool CreateSdlWindow() {
-    int w = 1280, h = 960;
+    int w = width_, h = height_;
     SDL_Rect usable;
-    if (scale_ > 0) {
-      w = kWidth * scale_;
-      h = kShownHeight * scale_;
-    } else if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      DefaultWindowSize(usable.w, usable.h, w, h);
+    if (w <= 0 || h <= 0) {
+      w = 1280;
+      h = 960;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0) DefaultWindowSize(usable.w, usable.h, w, h);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen_) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // On X11 full screen is asked for once the window is there: without a
+    // window manager nobody would answer the request.
+    if (fullscreen_ && !OnX11()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ =
         SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window_) {
@@ -206,186 +246,167 @@ class SdlWindow final : public Window {
     return true;
   }
 
-  bool CreateTexture() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    // The window's own pixel format where it is 32-bit: the software
-    // renderer then scales without converting every screen pixel.
-    Uint32 pixelFormat = SDL_GetWindowPixelFormat(window_);
-    if (SDL_ISPIXELFORMAT_FOURCC(pixelFormat) || SDL_BYTESPERPIXEL(pixelFormat) != 4) {
-      pixelFormat = SDL_PIXELFORMAT_ARGB8888;
-    }
-    texture_ =
-        SDL_CreateTexture(renderer_, pixelFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-    if (!texture_) {
-      pixelFormat = SDL_PIXELFORMAT_ARGB8888;
-      texture_ =
-          SDL_CreateTexture(renderer_, pixelFormat, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
-    }
-    UseFormat(pixelFormat);
-    textureStale_ = true;
-    return texture_ != nullptr && format_ != nullptr;
-  }
-
   void Close() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    DestroyTextures();
+    x11_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    map_ = {};
     SDL_ShowCursor(SDL_ENABLE);
   }
 
-  // The pixel format of the screen side; the colour lookup follows it.
-  void UseFormat(Uint32 pixelFormat) {
-    if (format_ && format_->format == pixelFormat) return;
-    if (format_) SDL_FreeFormat(format_);
-    format_ = SDL_AllocFormat(pixelFormat);
-    BuildLookup();
+  void DestroyTextures() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (target_) SDL_DestroyTexture(target_);
+    texture_ = target_ = nullptr;
   }
 
-  // The 256 colour registers as screen pixels, 6-bit components to 8 bits.
-  void BuildLookup() {
-    surfaceStale_ = true;
-    if (!format_) return;
-    for (int i = 0; i < 256; i++) {
-      lut_[i] = SDL_MapRGB(format_, render::Dac8(dac_[i * 3]), render::Dac8(dac_[i * 3 + 1]),
-                           render::Dac8(dac_[i * 3 + 2]));
+  // The map from the picture to a drawable of w x h, made again when either
+  // changed. Answers true when it was.
+  bool Map(int w, int h) {
+    if (map_.dstW == w && map_.dstH == h && map_.srcW == picture_.Width() &&
+        map_.srcH == picture_.Height() && map_.scaler == scaler_ && !map_.x.a.empty()) {
+      return false;
     }
+    map_ = render::MapPicture(scaler_, picture_.Width(), picture_.Height(), w, h);
+    // A map that fell back (a drawable smaller than the picture) keeps the
+    // scaler asked for, so that it is not made again every picture.
+    map_.scaler = scaler_;
+    return true;
   }
 
-  // Frame memory through the colour registers into the texture.
-  void Upload() {
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < kHeight; y++) {
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-      const uint8_t* src = frame_ + y * kWidth;
-      for (int x = 0; x < kWidth; x++) row[x] = lut_[src[x]];
-    }
-    SDL_UnlockTexture(texture_);
-    textureStale_ = false;
-  }
-
-  void DrawWithRenderer() {
-    if (textureStale_ && haveFrame_) Upload();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (!haveFrame_) return;
-    int w, h;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    PictureRect r = FitPicture(w, h);
-    SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  }
-
-  // Black bars and the picture scaled to the nearest frame pixel (each
-  // screen pixel takes the frame pixel under its centre). Rows of the same
-  // frame row are copied.
-  void DrawOnSurface(SDL_Surface* s) {
-    UseFormat(s->format->format);
-    PictureRect r = FitPicture(s->w, s->h);
-    SDL_Rect bars[4] = {{0, 0, s->w, r.y},
-                        {0, r.y + r.h, s->w, s->h - r.y - r.h},
-                        {0, r.y, r.x, r.h},
-                        {r.x + r.w, r.y, s->w - r.x - r.w, r.h}};
-    Uint32 black = SDL_MapRGB(s->format, 0, 0, 0);
-    if (!haveFrame_) {
-      SDL_FillRect(s, nullptr, black);
+  // The picture into 32-bit pixels of w x h: everything, or only what
+  // changed since the last draw; rects_ gets what to send.
+  void DrawPixels(uint32_t* dst, size_t pitch, int w, int h, const PixelLayout& layout,
+                  uint32_t black, bool full) {
+    rects_.clear();
+    picture_.SetLayout(layout);
+    if (picture_.Empty()) {
+      for (int y = 0; y < h; y++) std::fill(dst + y * pitch, dst + y * pitch + w, black);
+      rects_.push_back({0, 0, w, h});
       return;
     }
-    for (const SDL_Rect& bar : bars) {
-      if (bar.w > 0 && bar.h > 0) SDL_FillRect(s, &bar, black);
-    }
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    columns_.resize(static_cast<size_t>(r.w));
-    for (int x = 0; x < r.w; x++)
-      columns_[x] = static_cast<uint16_t>((2 * x + 1) * kWidth / (2 * r.w));
-    const uint32_t* previous = nullptr;
-    int previousRow = -1;
-    for (int y = 0; y < r.h; y++) {
-      int sy = (2 * y + 1) * kHeight / (2 * r.h);
-      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                              static_cast<size_t>(r.y + y) * s->pitch) +
-                  r.x;
-      if (sy == previousRow) {
-        std::memcpy(row, previous, static_cast<size_t>(r.w) * 4);
-        continue;
+    if (Map(w, h)) full = true;
+    if (full || picture_.AllChanged()) {
+      render::ScalePicture(map_, picture_.Pixels(), dst, pitch, black);
+      rects_.push_back({0, 0, w, h});
+    } else {
+      for (const WindowPicture::Span& s : picture_.Changed()) {
+        AddRect(rects_,
+                render::ScaleRegion(map_, picture_.Pixels(), dst, pitch, s.x0, s.row, s.x1,
+                                    s.row + 1));
       }
-      const uint8_t* src = frame_ + sy * kWidth;
-      for (int x = 0; x < r.w; x++) row[x] = lut_[src[columns_[x]]];
-      previous = row;
-      previousRow = sy;
     }
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    // The first picture column and row of each frame column and row (and one
-    // past the last), for redrawing single frame pixels.
-    for (int sx = 0, x = 0; sx <= kWidth; sx++) {
-      while (x < r.w && columns_[x] < sx) x++;
-      firstColumn_[sx] = x;
+    picture_.ClearChanges();
+  }
+
+  void ShowOnX11() {
+    int w, h;
+    SDL_GetWindowSize(window_, &w, &h);
+    bool full = dirty_;
+    if (x11_->Width() != w || x11_->Height() != h) {
+      if (!x11_->Resize(w, h)) return;
+      full = true;
     }
-    for (int sy = 0, y = 0; sy <= kHeight; sy++) {
-      while (y < r.h && (2 * y + 1) * kHeight / (2 * r.h) < sy) y++;
-      firstRow_[sy] = y;
-    }
-    std::memcpy(surfaceFrame_, frame_, kFrameBytes);
+    PixelLayout layout = x11_->Layout();
+    DrawPixels(x11_->Pixels(), x11_->Pitch(), w, h, layout, layout.opaque, full);
+    x11_->Send(rects_.data(), static_cast<int>(rects_.size()));
+  }
+
+  void ShowOnSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(window_);
+    if (!s || s->format->BytesPerPixel != 4) return;
+    bool full = dirty_ || s->w != surfaceW_ || s->h != surfaceH_;
     surfaceW_ = s->w;
     surfaceH_ = s->h;
-    surfaceStale_ = false;
+    const SDL_PixelFormat* f = s->format;
+    PixelLayout layout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+    DrawPixels(static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch) / 4, s->w, s->h,
+               layout, SDL_MapRGB(f, 0, 0, 0), full);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (full) {
+      SDL_UpdateWindowSurface(window_);
+      return;
+    }
+    sdlRects_.clear();
+    for (const PictureRect& r : rects_) sdlRects_.push_back({r.x, r.y, r.w, r.h});
+    if (!sdlRects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, sdlRects_.data(), static_cast<int>(sdlRects_.size()));
+    }
+  }
+
+  // The picture into a texture of its own size (only the rows that
+  // changed), scaled by the GPU: sharp renders a whole-number prescale into
+  // a target first, then draws that with linear filtering.
+  void DrawWithRenderer() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (picture_.Empty()) {
+      SDL_RenderClear(renderer_);
+      return;
+    }
+    picture_.SetLayout(kTextureLayout);
+    int pw = picture_.Width(), ph = picture_.Height();
+    if (!texture_ || textureW_ != pw || textureH_ != ph) {
+      DestroyTextures();
+      texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pw, ph);
+      if (!texture_) {
+        SDL_RenderClear(renderer_);
+        return;
+      }
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+      textureW_ = pw;
+      textureH_ = ph;
+      picture_.MarkAllChanged();
+    }
+    if (picture_.AllChanged()) {
+      SDL_UpdateTexture(texture_, nullptr, picture_.Pixels(), pw * 4);
+    } else if (!picture_.Changed().empty()) {
+      int y0 = picture_.Changed().front().row, y1 = picture_.Changed().back().row + 1;
+      SDL_Rect rows{0, y0, pw, y1 - y0};
+      SDL_UpdateTexture(texture_, &rows, picture_.Pixels() + static_cast<size_t>(y0) * pw, pw * 4);
+    }
+    picture_.ClearChanges();
+    int w, h;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    Map(w, h);
+    SDL_Rect dst{map_.rect.x, map_.rect.y, map_.rect.w, map_.rect.h};
+    SDL_Texture* shown = texture_;
+    if (map_.scaler == render::Scaler::kSharp && SDL_RenderTargetSupported(renderer_)) {
+      int tw = pw * map_.prescaleX, th = ph * map_.prescaleY;
+      if (!target_ || targetW_ != tw || targetH_ != th) {
+        if (target_) SDL_DestroyTexture(target_);
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_TARGET, tw, th);
+        if (target_) SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
+        targetW_ = tw;
+        targetH_ = th;
+      }
+      if (target_ && SDL_SetRenderTarget(renderer_, target_) == 0) {
+        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        shown = target_;
+      }
+    }
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, shown, nullptr, &dst);
   }
 
   void Show() {
     if (renderer_) {
       DrawWithRenderer();
       SDL_RenderPresent(renderer_);
-    } else if (SDL_Surface* s = SDL_GetWindowSurface(window_)) {
-      if (dirty_ || surfaceStale_ || s->w != surfaceW_ || s->h != surfaceH_) {
-        DrawOnSurface(s);
-        SDL_UpdateWindowSurface(window_);
-      } else {
-        DrawChangesOnSurface(s);
-      }
+    } else if (output_ == Output::kX11) {
+      ShowOnX11();
+    } else {
+      ShowOnSurface();
     }
     dirty_ = false;
   }
 
-  // Between two retraces the show mostly changes a few rows (the scroller)
-  // or a few hundred pixels (the stars): only the frame pixels that differ
-  // from what the surface shows are scaled again, and only their rows' spans
-  // go to the display.
-  void DrawChangesOnSurface(SDL_Surface* s) {
-    PictureRect r = FitPicture(s->w, s->h);
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    std::vector<SDL_Rect>& rects = changedRects_;
-    rects.clear();
-    for (int sy = 0; sy < kHeight; sy++) {
-      const uint8_t* now = frame_ + sy * kWidth;
-      const uint8_t* shown = surfaceFrame_ + sy * kWidth;
-      if (std::memcmp(now, shown, kWidth) == 0) continue;
-      int first = 0, last = kWidth - 1;
-      while (now[first] == shown[first]) first++;
-      while (now[last] == shown[last]) last--;
-      int x0 = firstColumn_[first], x1 = firstColumn_[last + 1];
-      int y0 = firstRow_[sy], y1 = firstRow_[sy + 1];
-      if (x1 <= x0 || y1 <= y0) continue;
-      auto* top = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                              static_cast<size_t>(r.y + y0) * s->pitch) +
-                  r.x;
-      for (int x = x0; x < x1; x++) top[x] = lut_[now[columns_[x]]];
-      for (int y = y0 + 1; y < y1; y++) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) +
-                                                static_cast<size_t>(r.y + y) * s->pitch) +
-                    r.x;
-        std::memcpy(row + x0, top + x0, static_cast<size_t>(x1 - x0) * 4);
-      }
-      rects.push_back({r.x + x0, r.y + y0, x1 - x0, y1 - y0});
-    }
-    std::memcpy(surfaceFrame_, frame_, kFrameBytes);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    if (!rects.empty())
-      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
-  }
   void Handle(const SDL_Event& e) {
     switch (e.type) {
       case SDL_QUIT:
@@ -410,10 +431,10 @@ class SdlWindow final : public Window {
         }
         break;
       case SDL_RENDER_TARGETS_RESET:
-        textureStale_ = dirty_ = true;
+        dirty_ = true;
         break;
       case SDL_RENDER_DEVICE_RESET:
-        if (renderer_) CreateTexture();
+        DestroyTextures();
         dirty_ = true;
         break;
       case SDL_KEYDOWN: {
@@ -455,22 +476,41 @@ class SdlWindow final : public Window {
   void ToggleFullscreen() {
     fullscreen_ = !fullscreen_;
     if (!window_) return;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    ApplyFullscreen();
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+  }
+
+  // Full screen is the desktop's size. A window manager is asked for it;
+  // without one (a bare X server) the window itself is moved over the whole
+  // screen and back, which also spares waiting for an answer nobody sends.
+  void ApplyFullscreen() {
+    if (manualFullscreen_) {
+      if (fullscreen_) {
+        SDL_Rect bounds;
+        int display = SDL_GetWindowDisplayIndex(window_);
+        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
+          x11_->CoverScreen(bounds);
+        }
+      } else {
+        x11_->Uncover();
+      }
+    } else {
+      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
     dirty_ = true;
   }
 
   // The frame as the viewer sees it, 320x200, in the first free
   // quordemo-NNNN.png of the current directory.
   void Screenshot() {
-    if (!haveFrame_) return;
+    if (picture_.Empty() || !picture_.IsIndexed()) return;
     for (int n = 1; n <= 9999; n++) {
       char name[32];
       std::snprintf(name, sizeof name, "quordemo-%04d.png", n);
       if (access(name, F_OK) == 0) continue;
       errno = 0;
       // A screenshot that cannot be written is told like any other output.
-      if (!WriteFramePng(name, frame_, dac_)) {
+      if (!WriteFramePng(name, picture_.Frame(), picture_.Dac())) {
         pc::OutputFailed(name, errno ? std::strerror(errno) : "write failed");
       }
       return;
@@ -479,31 +519,37 @@ class SdlWindow final : public Window {
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
-  SDL_PixelFormat* format_ = nullptr;  // of the texture or the window surface
+  SDL_Texture* texture_ = nullptr;  // the picture at its own size
+  SDL_Texture* target_ = nullptr;   // sharp: the whole-number prescale
+  int textureW_ = 0, textureH_ = 0, targetW_ = 0, targetH_ = 0;
+  std::unique_ptr<X11Output> x11_;
+  bool manualFullscreen_ = false;  // X11 without a window manager
   Output output_ = Output::kUndecided;
   bool fullscreen_;
-  int scale_;  // --scale: the window is 320 x 240 times this (0: fit the desktop)
-  bool haveFrame_ = false;
-  bool textureStale_ = true;  // the texture does not hold frame_ through dac_
-  bool dirty_ = true;         // the window needs drawing again
-  uint8_t frame_[kFrameBytes];
-  uint8_t dac_[kDacBytes] = {};
-  uint32_t lut_[256];
-  std::vector<uint16_t> columns_;  // frame column of each picture column on the surface
-  // What the window surface shows, for drawing only what changed.
-  uint8_t surfaceFrame_[kFrameBytes];
-  bool surfaceStale_ = true;
+  int width_, height_;  // the window's size asked for (0: fit the desktop)
+  render::Scaler scaler_;
+  bool dirty_ = true;  // the window needs drawing again
+  WindowPicture picture_;
+  render::ScaleMap map_;
+  std::vector<PictureRect> rects_;
+  std::vector<SDL_Rect> sdlRects_;
   int surfaceW_ = 0, surfaceH_ = 0;
-  int firstColumn_[kWidth + 1];
-  int firstRow_[kHeight + 1];
-  std::vector<SDL_Rect> changedRects_;
   WindowKeyMapper keys_;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> CreateWindow(const host::HostOptions& options) {
+WindowSettings WindowSettingsFrom(const HostOptions& options) {
+  WindowSettings s;
+  s.fullscreen = options.fullscreen;
+  if (options.scale > 0) {
+    s.width = kWidth * options.scale;
+    s.height = kShownHeight * options.scale;
+  }
+  return s;
+}
+
+std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   // The host handles SIGINT and SIGTERM itself; the present never waits for
   // the vsync; the low-resolution picture is scaled by whole source pixels,
   // crisp; a window surface goes to the X server as it is, not through GL.
@@ -516,18 +562,21 @@ std::unique_ptr<Window> CreateWindow(const host::HostOptions& options) {
   if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
     return nullptr;
   }
+  // Whether GL is worth it is asked before SDL opens its own connection (a
+  // child must not share it) and before any thread starts.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked || SDL_strcasecmp(asked, "x11") == 0) StartGlProbe();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // With no display SDL falls back to a driver that shows nothing; a show
   // nobody can see is no window, unless that driver was asked for by name.
   const char* driver = SDL_GetCurrentVideoDriver();
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   bool invisible =
       driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
   if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  return std::make_unique<SdlWindow>(options);
+  return std::make_unique<SdlWindow>(settings);
 }
 
 }  // namespace host

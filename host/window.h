@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/render/scaler.h"
 #include "platform/host.h"
 
 namespace host {
@@ -18,6 +19,9 @@ class Window {
   virtual void SetVisible(bool visible) = 0;
   // Shows a retrace's snapshot; never waits for the display's vsync.
   virtual void Present(const pc::Snapshot& snap) = 0;
+  // Shows a picture of any size given as 8-bit RGBA (the text page at
+  // 720x400), at 4:3 through the same scaler.
+  virtual void PresentRgba(const uint8_t* rgba, int width, int height) = 0;
   // Handles pending window events: keys, Ctrl-C and Ctrl-Pause (as a
   // break) and closing (as a termination request) go to pc::Input.
   virtual void Pump() = 0;
@@ -35,10 +39,8 @@ class Window {
 
 // Where the 320x200 picture goes in a drawable of width x height: the largest
 // 4:3 rectangle that fits, centred, the rest black bars.
-struct PictureRect {
-  int x, y, w, h;
-};
-PictureRect FitPicture(int width, int height);
+using render::FitPicture;
+using render::PictureRect;
 
 // The window's first size on a desktop whose usable area (without panels) is
 // usableW x usableH: 1280x960, or the largest 4:3 size that fits with a title
@@ -48,8 +50,20 @@ void DefaultWindowSize(int usableW, int usableH, int& width, int& height);
 // The title of the window.
 inline constexpr const char* kWindowTitle = "Quorlax Promo - Vantor `96";
 
+// How the window is shown: full screen or a window of width x height (0: a
+// size that fits the desktop), and how the picture is scaled.
+struct WindowSettings {
+  bool fullscreen = false;
+  int width = 0, height = 0;
+  render::Scaler scaler = render::Scaler::kSharp;
+};
+WindowSettings WindowSettingsFrom(const host::HostOptions& options);
+
 // The start-up check: answers null when no window can be opened on this
 // machine (no display); the caller says so.
-std::unique_ptr<Window> CreateWindow(const host::HostOptions& options);
+std::unique_ptr<Window> CreateWindow(const WindowSettings& settings);
+inline std::unique_ptr<Window> CreateWindow(const HostOptions& options) {
+  return CreateWindow(WindowSettingsFrom(options));
+}
 
 }  // namespace host

@@ -244,6 +244,19 @@ class WindowTest : public ::testing::Test {
     return false;
   }
 
+  // The X server answers a window's configuration asynchronously; let its
+  // events arrive (a busy machine is slow to send them).
+  bool WaitForSize(int w, int h) {
+    int gotW = 0, gotH = 0;
+    for (int i = 0; i < 100; i++) {
+      window_->WaitEvents(20000);
+      SDL_GetWindowSize(Sdl(), &gotW, &gotH);
+      if (gotW == w && gotH == h) return true;
+    }
+    ADD_FAILURE() << "window is " << gotW << "x" << gotH << ", want " << w << "x" << h;
+    return false;
+  }
+
   void Send(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
   void SendKey(SDL_Keycode sym, SDL_Scancode code, uint16_t mod = 0) {
     SDL_Event e{};
@@ -316,6 +329,9 @@ TEST_F(WindowTest, OpensTitledOnModeSetAndClosesOnTextMode) {
 }
 
 TEST_P(WindowOutputTest, ShowsTheFrameThroughTheDacLetterBoxedAt4To3) {
+  window_.reset();
+  options_.scaler = render::Scaler::kNearest;
+  window_ = host::CreateWindow(options_);
   TestPicture pic;
   window_->SetVisible(true);
   SDL_SetWindowSize(Sdl(), 1000, 600);
@@ -470,20 +486,27 @@ TEST_F(WindowTest, WaitEventsHandlesTheKeyThatEndsTheWait) {
   EXPECT_EQ(keyboard::Waiting(), 1);
 }
 
+// Without a window manager (Xvfb) nobody answers a full-screen request: the
+// window covers the screen itself, and goes back to where it was.
 TEST_F(WindowTest, F11AndAltEnterToggleFullScreenWithoutCursor) {
   window_->SetVisible(true);
-  auto fullscreen = [&] {
-    return (SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-           SDL_WINDOW_FULLSCREEN_DESKTOP;
-  };
-  ASSERT_FALSE(fullscreen());
+  int w0, h0;
+  SDL_GetWindowSize(Sdl(), &w0, &h0);
   SendKey(SDLK_F11, SDL_SCANCODE_F11);
   window_->Pump();
-  EXPECT_TRUE(fullscreen());
+  EXPECT_TRUE(WaitForSize(1920, 1080));
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+  std::vector<uint32_t> px;
+  TestPicture pic;
+  window_->Present(pic.Snapshot());
+  ASSERT_TRUE(ReadAtSize(1920, 1080, px));
+  // The picture fills the height: 1440x1080 from x 240.
+  EXPECT_EQ(px[0 * 1920 + 240], pic.Argb(0, 0));
+  EXPECT_EQ(px[1079 * 1920 + 1679], pic.Argb(319, 199));
+  EXPECT_EQ(px[540 * 1920 + 239], 0xFF000000u);
   SendKey(SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT);
   window_->Pump();
-  EXPECT_FALSE(fullscreen());
+  EXPECT_TRUE(WaitForSize(w0, h0));
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   EXPECT_EQ(keyboard::Waiting(), 0);
 }
@@ -494,19 +517,8 @@ TEST_F(WindowTest, FullScreenOptionOpensFullScreen) {
   window_ = host::CreateWindow(options_);
   ASSERT_NE(window_, nullptr);
   window_->SetVisible(true);
-  // The X server answers the window's configuration asynchronously; let its
-  // events arrive before looking (a busy machine is slow to send them).
-  auto fullscreen = [&] {
-    return (SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP) ==
-               static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) &&
-           SDL_ShowCursor(SDL_QUERY) == SDL_DISABLE;
-  };
-  for (int i = 0; i < 50 && !fullscreen(); i++) window_->WaitEvents(20000);
-  EXPECT_EQ(SDL_GetWindowFlags(Sdl()) & SDL_WINDOW_FULLSCREEN_DESKTOP,
-            static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP));
+  EXPECT_TRUE(WaitForSize(1920, 1080));
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-  // Without a window manager (Xvfb) the X window keeps its size, so where
-  // the picture lands in full screen is left to WindowGeometry.
 }
 
 // Decodes an 8-bit RGB PNG.

@@ -1,0 +1,370 @@
+#!/usr/bin/env python3
+"""What the window costs: the whole program in a window on an Xvfb of its own
+(no window manager), its dialog on a pseudo-terminal, keys typed as a person
+would. Reports, for each window size, the CPU of the program and of the X
+server in the loading screen and in the stars (percent of one core), the
+program's peak RSS (its own: VmHWM; and as wait4 reports it, its children's
+included), and the retrace lateness from its frame log (median, p99,
+the worst, and the retraces missed around the mode switches and the full-screen
+toggles).
+
+    python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
+        [--option ARG]... [--json FILE]
+
+Window sizes are asked for with --size WxH when the program knows it, else
+with --scale N. Needs Xvfb, and libX11 and libXtst for finding the window and
+pressing F11.
+"""
+
+import argparse
+import ctypes
+import ctypes.util
+import json
+import os
+import pty
+import select
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+PERIOD_US = 1e6 / (25.175e6 / (800 * 449))  # the mode 13h retrace, 70.0863 Hz
+TITLE = b"Quorlax Promo - Vantor `96"
+SCREEN = (1920, 1080)
+
+
+def cpu_ns(pid):
+    """Run time of every thread of a process, in nanoseconds."""
+    total = 0
+    try:
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{tid}/schedstat") as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass
+    except OSError:
+        pass
+    return total
+
+
+class X:
+    """The few Xlib calls the run needs, through ctypes."""
+
+    def __init__(self, display):
+        self.lib = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+        self.tst = ctypes.CDLL(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+        L = self.lib
+        L.XOpenDisplay.restype = ctypes.c_void_p
+        L.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        L.XDefaultRootWindow.restype = ctypes.c_ulong
+        L.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        L.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 4
+        L.XFetchName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+        L.XFree.argtypes = [ctypes.c_void_p]
+        L.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        L.XKeysymToKeycode.restype = ctypes.c_ubyte
+        L.XFlush.argtypes = [ctypes.c_void_p]
+        L.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        L.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong] + [ctypes.c_void_p] * 7
+        L.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+        self.handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(
+            lambda d, e: 0)
+        L.XSetErrorHandler(self.handler)
+        self.tst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                               ctypes.c_ulong]
+        self.d = L.XOpenDisplay(display.encode())
+        if not self.d:
+            raise RuntimeError("cannot open display " + display)
+
+    def find(self, w=None):
+        L = self.lib
+        if w is None:
+            w = L.XDefaultRootWindow(self.d)
+        name = ctypes.c_char_p()
+        if L.XFetchName(self.d, w, ctypes.byref(name)) and name.value:
+            match = name.value == TITLE
+            L.XFree(name)
+            if match:
+                return w
+        root, parent = ctypes.c_ulong(), ctypes.c_ulong()
+        children = ctypes.POINTER(ctypes.c_ulong)()
+        n = ctypes.c_uint()
+        found = 0
+        if L.XQueryTree(self.d, w, ctypes.byref(root), ctypes.byref(parent),
+                        ctypes.byref(children), ctypes.byref(n)):
+            for i in range(n.value):
+                found = self.find(children[i])
+                if found:
+                    break
+            if children:
+                L.XFree(children)
+        return found
+
+    def geometry(self, w):
+        root = ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = (ctypes.c_uint() for _ in range(4))
+        if not self.lib.XGetGeometry(self.d, w, ctypes.byref(root), ctypes.byref(x),
+                                     ctypes.byref(y), ctypes.byref(width), ctypes.byref(height),
+                                     ctypes.byref(border), ctypes.byref(depth)):
+            return None
+        return (width.value, height.value)
+
+    def key(self, w, keysym):
+        L = self.lib
+        L.XSetInputFocus(self.d, w, 1, 0)
+        code = L.XKeysymToKeycode(self.d, keysym)
+        self.tst.XTestFakeKeyEvent(self.d, code, 1, 0)
+        self.tst.XTestFakeKeyEvent(self.d, code, 0, 0)
+        L.XSync(self.d, 0)
+
+
+XK_F11 = 0xFFC8
+
+
+def start_xvfb():
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+         "-nolisten", "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL,
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    number = b""
+    while select.select([r], [], [], 10)[0]:
+        c = os.read(r, 1)
+        if not c or c == b"\n":
+            break
+        number += c
+    os.close(r)
+    if not number:
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number.decode()
+
+
+def knows_size(program):
+    out = subprocess.run([program, "--help"], capture_output=True, text=True).stdout
+    return "--size" in out
+
+
+class Run:
+    def __init__(self, program, size, extra):
+        self.program = program
+        self.size = size
+        self.extra = extra
+        self.samples = []  # (time, our cpu ns, X cpu ns)
+        self.events = {}   # name -> monotonic time
+        self.out = b""
+
+    def sample(self):
+        try:
+            with open(f"/proc/{self.pid}/status") as f:
+                for line in f:
+                    if line.startswith("VmHWM:"):
+                        self.hwm_kb = max(getattr(self, "hwm_kb", 0), int(line.split()[1]))
+        except OSError:
+            pass
+        self.samples.append((time.monotonic(), cpu_ns(self.pid), cpu_ns(self.xvfb.pid)))
+
+    def pause(self, seconds):
+        end = time.monotonic() + seconds
+        while True:
+            left = end - time.monotonic()
+            if left <= 0:
+                return
+            if select.select([self.master], [], [], min(left, 0.25))[0]:
+                try:
+                    self.out += os.read(self.master, 65536)
+                except OSError:
+                    pass
+            self.sample()
+
+    def wait_text(self, text, seconds):
+        end = time.monotonic() + seconds
+        while text not in self.out and time.monotonic() < end:
+            self.pause(0.05)
+        return text in self.out
+
+    def type(self, b):
+        os.write(self.master, b)
+
+    def log(self):
+        rows = []
+        try:
+            with open(self.framelog) as f:
+                for line in f:
+                    p = line.split()
+                    if len(p) == 5:
+                        rows.append((int(p[0]), p[1], p[2], p[3], int(p[4])))
+        except OSError:
+            pass
+        return rows
+
+    def go(self):
+        self.xvfb, display = start_xvfb()
+        x = X(display)
+        tmp = tempfile.mkdtemp(prefix="quordemo-run-")
+        self.framelog = os.path.join(tmp, "frames.txt")
+        w, h = self.size
+        args = [self.program, "--frame-log", self.framelog]
+        if knows_size(self.program):
+            args += ["--size", f"{w}x{h}"]
+        else:
+            args += ["--scale", str(w // 320)]
+        args += self.extra
+        env = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "TERM": "xterm-256color",
+               "COLORTERM": "truecolor", "SDL_AUDIODRIVER": "dummy"}
+        self.pid, self.master = pty.fork()
+        if self.pid == 0:
+            os.chdir(os.path.dirname(os.path.abspath(self.program)))
+            os.execve(args[0], args, env)
+        self.t0 = time.monotonic()
+        try:
+            self.script(x)
+        finally:
+            status = None
+            for _ in range(200):
+                got, st, ru = os.wait4(self.pid, os.WNOHANG)
+                if got == self.pid:
+                    status, rusage = st, ru
+                    break
+                self.pause(0.05)
+            if status is None:
+                os.kill(self.pid, signal.SIGKILL)
+                _, status, rusage = os.wait4(self.pid, 0)
+            self.rss_kb = rusage.ru_maxrss
+            self.status = os.waitstatus_to_exitcode(status)
+            self.xvfb.terminate()
+            self.xvfb.wait()
+        return self.report()
+
+    def script(self, x):
+        if not self.wait_text(b"(Y/N) : ", 10):
+            raise RuntimeError("no dialog: " + self.out.decode(errors="replace"))
+        # No sound card: the window alone, without the mixing thread.
+        self.type(b"n")
+        self.wait_text(b"SoundBlaster compatible.", 5)
+        self.type(b"x")
+        win = 0
+        end = time.monotonic() + 15
+        while not win and time.monotonic() < end:
+            self.pause(0.05)
+            win = x.find()
+        if not win:
+            raise RuntimeError("no window")
+        self.events["window"] = time.monotonic()
+        self.geometry = x.geometry(win)
+        # The table is built for about 26 s; a key after that starts the fade.
+        self.pause(28)
+        stars = None
+        end = time.monotonic() + 40
+        while stars is None and time.monotonic() < end:
+            self.type(b" ")
+            self.pause(0.5)
+            stars = self.stars_start(self.log())
+        if stars is None:
+            raise RuntimeError("the loading screen did not end")
+        self.events["stars_seen"] = time.monotonic()
+        self.pause(12)
+        self.events["stars_measured"] = time.monotonic()
+        win = x.find() or win
+        x.key(win, XK_F11)
+        self.events["fullscreen_on"] = time.monotonic()
+        self.pause(1.5)
+        self.fullscreen_geometry = x.geometry(x.find() or win)
+        x.key(x.find() or win, XK_F11)
+        self.events["fullscreen_off"] = time.monotonic()
+        self.pause(1.5)
+        self.type(b"\x1b")
+        self.events["esc"] = time.monotonic()
+        self.pause(6)
+
+    @staticmethod
+    def stars_start(rows):
+        """The first retrace of the stars: the colours come back after the
+        loading screen's fade to black (the program's clock, microseconds)."""
+        black = None
+        for n, mode, frame, dac, t in rows:
+            if mode != "13":
+                continue
+            if dac == "%08x" % __import__("zlib").crc32(bytes(768)):
+                black = n
+            elif black is not None and n > black:
+                return n
+        return None
+
+    def share(self, t_from, t_to):
+        """CPU of ours and of the X server between two monotonic times, in
+        percent of one core."""
+        inside = [s for s in self.samples if t_from <= s[0] <= t_to]
+        if len(inside) < 2:
+            return None, None
+        a, b = inside[0], inside[-1]
+        wall = (b[0] - a[0]) * 1e9
+        return 100.0 * (b[1] - a[1]) / wall, 100.0 * (b[2] - a[2]) / wall
+
+    def report(self):
+        rows = self.log()
+        late = [t - round(n * PERIOD_US) for n, _, _, _, t in rows]
+        graphics = [t - round(n * PERIOD_US) for n, m, _, _, t in rows if m == "13"]
+        r = {"size": "%dx%d" % self.size, "exit": self.status, "peak_rss_mb": getattr(self, "hwm_kb", 0) / 1024,
+             "peak_rss_with_children_mb": self.rss_kb / 1024,
+             "window": self.geometry, "fullscreen_window": getattr(self, "fullscreen_geometry",
+                                                                   None)}
+        if not rows:
+            return r
+        # Program clock to monotonic: the program starts a moment after the fork.
+        first13 = next(i for i, row in enumerate(rows) if row[1] == "13")
+        stars = self.stars_start(rows)
+        w = self.events["window"]
+        r["loading_cpu"], r["loading_x_cpu"] = self.share(w + 6, w + 24)
+        s = self.events["stars_seen"]
+        r["stars_cpu"], r["stars_x_cpu"] = self.share(s + 1, self.events["stars_measured"])
+        r["late_median_us"] = statistics.median(late)
+        r["late_p99_us"] = sorted(late)[int(len(late) * 0.99)]
+        r["late_max_us"] = max(late)
+        r["late13_median_us"] = statistics.median(graphics)
+        r["late13_p99_us"] = sorted(graphics)[int(len(graphics) * 0.99)]
+        r["missed_total"] = sum(1 for v in late if v > PERIOD_US)
+
+        def missed_near(n0, span=140):
+            seg = [t - round(n * PERIOD_US) for n, _, _, _, t in rows if n0 - 5 <= n <= n0 + span]
+            return sum(1 for v in seg if v > PERIOD_US), max(seg) if seg else None
+
+        r["mode13_switch_missed_worst"] = missed_near(rows[first13][0])
+        last13 = max(i for i, row in enumerate(rows) if row[1] == "13")
+        r["mode03_switch_missed_worst"] = missed_near(rows[last13][0], 20)
+        # The toggles, placed on the program's clock by the frame log's own
+        # clock (program time ~ monotonic - t0).
+        for name in ("fullscreen_on", "fullscreen_off"):
+            if name in self.events:
+                t_prog = (self.events[name] - self.t0) * 1e6
+                n0 = min(rows, key=lambda row: abs(row[4] - t_prog))[0]
+                r[name + "_missed_worst"] = missed_near(n0 - 20, 100)
+        r["stars_first_retrace"] = stars
+        return r
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--program", default="build/quordemo")
+    ap.add_argument("--sizes", default="640x480,1280x960")
+    ap.add_argument("--option", action="append", default=[])
+    ap.add_argument("--json")
+    a = ap.parse_args()
+    results = []
+    for s in a.sizes.split(","):
+        w, h = (int(v) for v in s.split("x"))
+        r = Run(os.path.abspath(a.program), (w, h), a.option).go()
+        results.append(r)
+        print(json.dumps(r), flush=True)
+    if a.json:
+        with open(a.json, "w") as f:
+            json.dump(results, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,133 @@
+#include "host/window_picture.h"
+
+#include <cstring>
+
+#include "host/render/frame_rgb.h"
+
+namespace host {
+namespace {
+
+constexpr int kFrameWidth = 320, kFrameHeight = 200;
+
+}  // namespace
+
+void WindowPicture::SetLayout(const PixelLayout& layout) {
+  if (layout == layout_) return;
+  layout_ = layout;
+  if (Empty()) return;
+  // Everything again in the new layout.
+  for (int i = 0; i < 256; i++) {
+    const uint8_t* c = dac_ + i * 3;
+    lut_[i] = layout_.Map(render::Dac8(c[0]), render::Dac8(c[1]), render::Dac8(c[2]));
+  }
+  const size_t n = pixels_.size();
+  for (size_t i = 0; i < n; i++) {
+    if (indexed_) {
+      pixels_[i] = lut_[frame_[i]];
+    } else {
+      const uint8_t* p = frame_.data() + i * 4;
+      pixels_[i] = layout_.Map(p[0], p[1], p[2]);
+    }
+  }
+  all_ = true;
+}
+
+void WindowPicture::Resize(int width, int height, bool indexed) {
+  width_ = width;
+  height_ = height;
+  indexed_ = indexed;
+  pixels_.assign(static_cast<size_t>(width) * height, layout_.opaque);
+  frame_.assign(static_cast<size_t>(width) * height * (indexed ? 1 : 4), 0);
+  spans_.clear();
+  all_ = true;
+}
+
+void WindowPicture::AddSpan(int row, int x0, int x1) {
+  if (all_) return;
+  if (!spans_.empty() && spans_.back().row == row && x0 - spans_.back().x1 < kSpanGap) {
+    spans_.back().x1 = x1;
+    return;
+  }
+  spans_.push_back({row, x0, x1});
+}
+
+bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
+  bool fresh = !indexed_ || width_ != kFrameWidth || height_ != kFrameHeight;
+  if (fresh) Resize(kFrameWidth, kFrameHeight, true);
+  // Which colours changed: a colour cycle changes a few, a fade all of them.
+  bool colourChanged[256];
+  int colours = 0;
+  for (int i = 0; i < 256; i++) {
+    const uint8_t* c = dac + i * 3;
+    uint8_t* was = dac_ + i * 3;
+    colourChanged[i] = fresh || std::memcmp(c, was, 3) != 0;
+    if (!colourChanged[i]) continue;
+    colours++;
+    std::memcpy(was, c, 3);
+    lut_[i] = layout_.Map(render::Dac8(c[0]), render::Dac8(c[1]), render::Dac8(c[2]));
+  }
+  if (fresh || colours > 64) {
+    std::memcpy(frame_.data(), frame, frame_.size());
+    for (size_t i = 0; i < pixels_.size(); i++) pixels_[i] = lut_[frame[i]];
+    all_ = true;
+    return true;
+  }
+  bool any = false;
+  for (int y = 0; y < kFrameHeight; y++) {
+    const uint8_t* now = frame + y * kFrameWidth;
+    uint8_t* shown = frame_.data() + y * kFrameWidth;
+    if (colours == 0 && std::memcmp(now, shown, kFrameWidth) == 0) continue;
+    uint32_t* out = pixels_.data() + y * kFrameWidth;
+    int start = -1, last = -1;
+    for (int x = 0; x < kFrameWidth; x++) {
+      if (now[x] == shown[x] && !colourChanged[now[x]]) continue;
+      shown[x] = now[x];
+      out[x] = lut_[now[x]];
+      if (start >= 0 && x - last > kSpanGap) {
+        AddSpan(y, start, last + 1);
+        start = -1;
+      }
+      if (start < 0) start = x;
+      last = x;
+    }
+    if (start >= 0) {
+      AddSpan(y, start, last + 1);
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool WindowPicture::TakeRgba(const uint8_t* rgba, int width, int height) {
+  if (width <= 0 || height <= 0) return false;
+  bool fresh = indexed_ || width != width_ || height != height_;
+  if (fresh) Resize(width, height, false);
+  const size_t rowBytes = static_cast<size_t>(width) * 4;
+  bool any = false;
+  for (int y = 0; y < height; y++) {
+    const uint8_t* now = rgba + y * rowBytes;
+    uint8_t* shown = frame_.data() + y * rowBytes;
+    if (!fresh && std::memcmp(now, shown, rowBytes) == 0) continue;
+    uint32_t* out = pixels_.data() + static_cast<size_t>(y) * width;
+    int start = -1, last = -1;
+    for (int x = 0; x < width; x++) {
+      const uint8_t* p = now + x * 4;
+      if (!fresh && std::memcmp(p, shown + x * 4, 4) == 0) continue;
+      std::memcpy(shown + x * 4, p, 4);
+      out[x] = layout_.Map(p[0], p[1], p[2]);
+      if (start >= 0 && x - last > kSpanGap) {
+        AddSpan(y, start, last + 1);
+        start = -1;
+      }
+      if (start < 0) start = x;
+      last = x;
+    }
+    if (start >= 0) {
+      AddSpan(y, start, last + 1);
+      any = true;
+    }
+  }
+  return any || fresh;
+}
+
+}  // namespace host
