@@ -123,7 +123,9 @@ GlKind GlProbeAnswer(int timeoutMs, std::string* renderer) {
     bool answered = line.find('\n') != std::string::npos;
     Reap(!answered);
     if (answered) {
-      Known = line[0] == 'H' ? GlKind::kHardware : line[0] == 'S' ? GlKind::kSoftware : GlKind::kNone;
+      Known = line[0] == 'H'   ? GlKind::kHardware
+              : line[0] == 'S' ? GlKind::kSoftware
+                               : GlKind::kNone;
       Renderer = line.size() > 2 ? line.substr(2, line.find('\n') - 2) : "";
     }
   }

@@ -32,6 +32,35 @@ std::string Scale(HostOptions& o, const std::string& value) {
   if (value.size() != 1 || value[0] < '1' || value[0] > '8')
     return "bad value for --scale: " + value;
   o.scale = value[0] - '0';
+  o.width = o.height = 0;
+  return {};
+}
+
+// WxH, each a whole number: at least the frame's 320x200, at most 16384.
+std::string Size(HostOptions& o, const std::string& value) {
+  auto number = [](const std::string& digits, int& n) {
+    if (digits.empty() || digits.size() > 5) return false;
+    n = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    return true;
+  };
+  size_t x = value.find('x');
+  int w = 0, h = 0;
+  if (x == std::string::npos || !number(value.substr(0, x), w) || !number(value.substr(x + 1), h) ||
+      w < 320 || h < 200 || w > 16384 || h > 16384) {
+    return "bad value for --size: " + value;
+  }
+  o.width = w;
+  o.height = h;
+  o.scale = 0;
+  return {};
+}
+
+std::string Scaler(HostOptions& o, const std::string& value) {
+  if (!render::ParseScaler(value, o.scaler)) return "bad value for --scaler: " + value;
   return {};
 }
 
@@ -112,10 +141,22 @@ std::string Nothing(HostOptions&, const std::string&) {
 const OptionRow kTable[] = {
     {"--fullscreen", nullptr, "start the window full screen (Alt+Enter or F11 toggles)",
      [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::fullscreen); }},
+    {"--window", nullptr, "start in a window, not full screen (the default)",
+     [](HostOptions& o, const std::string&) {
+       o.fullscreen = false;
+       return std::string();
+     }},
     {"--scale", "N",
      "window of 320x240 times N (1..8); default: the largest 4:3 up to 1280x960 that fits the "
      "desktop",
      Scale},
+    {"--size", "WxH", "window of W x H pixels, at least 320x200", Size},
+    {"--scaler", "NAME",
+     "how the picture is scaled: sharp (the default: every pixel repeated a whole number of "
+     "times, then one smooth step to 4:3, so that all pixels look the same size), integer (the "
+     "largest whole multiple, with black bars) or nearest (each screen pixel takes the nearest "
+     "picture pixel)",
+     Scaler},
     {"--headless", nullptr, "no window, no terminal; a virtual retrace clock",
      [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::headless); }},
     {"--realtime", nullptr, "with --headless: the real clock instead of the virtual one",

@@ -294,9 +294,8 @@ class SdlWindow final : public Window {
       rects_.push_back({0, 0, w, h});
     } else {
       for (const WindowPicture::Span& s : picture_.Changed()) {
-        AddRect(rects_,
-                render::ScaleRegion(map_, picture_.Pixels(), dst, pitch, s.x0, s.row, s.x1,
-                                    s.row + 1));
+        AddRect(rects_, render::ScaleRegion(map_, picture_.Pixels(), dst, pitch, s.x0, s.row, s.x1,
+                                            s.row + 1));
       }
     }
     picture_.ClearChanges();
@@ -379,8 +378,8 @@ class SdlWindow final : public Window {
       int tw = pw * map_.prescaleX, th = ph * map_.prescaleY;
       if (!target_ || targetW_ != tw || targetH_ != th) {
         if (target_) SDL_DestroyTexture(target_);
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, tw, th);
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    tw, th);
         if (target_) SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
         targetW_ = tw;
         targetH_ = th;
@@ -542,7 +541,11 @@ class SdlWindow final : public Window {
 WindowSettings WindowSettingsFrom(const HostOptions& options) {
   WindowSettings s;
   s.fullscreen = options.fullscreen;
-  if (options.scale > 0) {
+  s.scaler = options.scaler;
+  if (options.width > 0 && options.height > 0) {
+    s.width = options.width;
+    s.height = options.height;
+  } else if (options.scale > 0) {
     s.width = kWidth * options.scale;
     s.height = kShownHeight * options.scale;
   }

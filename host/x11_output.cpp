@@ -61,10 +61,10 @@ std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
   if ((a.depth != 24 && a.depth != 32) || r < 0 || g < 0 || b < 0) return nullptr;
   x.visual = a.visual;
   x.depth = a.depth;
-  out->layout_ = {r, g, b, a.depth == 32 ? ~static_cast<uint32_t>(a.visual->red_mask |
-                                                                   a.visual->green_mask |
-                                                                   a.visual->blue_mask)
-                                          : 0u};
+  out->layout_ = {r, g, b,
+                  a.depth == 32 ? ~static_cast<uint32_t>(a.visual->red_mask | a.visual->green_mask |
+                                                         a.visual->blue_mask)
+                                : 0u};
   x.gc = XCreateGC(x.display, x.window, 0, nullptr);
   // A server on another machine cannot attach our memory; Resize finds out.
   x.canShare = XShmQueryExtension(x.display);
@@ -101,9 +101,9 @@ bool X11Output::Resize(int width, int height) {
   if (width <= 0 || height <= 0) return false;
   State& x = *x_;
   if (x.canShare) {
-    x.image = XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap,
-                              nullptr, &x.segment, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height));
+    x.image =
+        XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, nullptr,
+                        &x.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (x.image) {
       x.segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(x.image->bytes_per_line) * height,
                                IPC_CREAT | 0600);
@@ -137,12 +137,11 @@ bool X11Output::Resize(int width, int height) {
     }
   }
   if (!x.image) {
-    x.image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0,
-                           nullptr, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                           32, 0);
+    x.image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0, nullptr,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
     if (!x.image) return false;
-    x.image->data = static_cast<char*>(std::calloc(
-        static_cast<size_t>(x.image->bytes_per_line) * static_cast<size_t>(height), 1));
+    x.image->data = static_cast<char*>(
+        std::calloc(static_cast<size_t>(x.image->bytes_per_line) * static_cast<size_t>(height), 1));
     if (!x.image->data) {
       XDestroyImage(x.image);
       x.image = nullptr;

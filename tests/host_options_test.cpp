@@ -52,15 +52,44 @@ TEST(HostOptions, AcceptedFormsSetTheirFields) {
   EXPECT_EQ(p.options.keys[1].scan, 1);
   EXPECT_EQ(p.options.traceFile, "t");
   EXPECT_EQ(p.options.recordFramesDir, "frames");
+  Parsed window = Parse({"--fullscreen", "--size", "1000x750", "--scaler=integer", "--window"});
+  ASSERT_TRUE(window.run);
+  EXPECT_FALSE(window.options.fullscreen);
+  EXPECT_EQ(window.options.width, 1000);
+  EXPECT_EQ(window.options.height, 750);
+  EXPECT_EQ(window.options.scaler, render::Scaler::kInteger);
+  EXPECT_EQ(Parse({}).options.scaler, render::Scaler::kSharp);
+  EXPECT_EQ(Parse({"--scaler", "nearest"}).options.scaler, render::Scaler::kNearest);
+  // The last of --size and --scale counts.
+  Parsed last = Parse({"--size", "640x400", "--scale", "2"});
+  EXPECT_EQ(last.options.width, 0);
+  EXPECT_EQ(last.options.scale, 2);
   // A value may begin with dashes when it is given apart.
   EXPECT_EQ(Parse({"--dump-text", "--x"}).options.dumpTextFile, "--x");
 }
 
 TEST(HostOptions, RefusedFormsEndWithCode2) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--scale", "0"},         {"--scale", "9"}, {"--scale=12"},   {"--seed", "-1"},
-      {"--seed", "4294967296"}, {"--seed="},      {"--keys", "@x"}, {"--trace"},
-      {"--headless=yes"},       {"--frobnicate"}, {"-x"},           {"--realtime"},
+      {"--scale", "0"},
+      {"--scale", "9"},
+      {"--scale=12"},
+      {"--seed", "-1"},
+      {"--seed", "4294967296"},
+      {"--seed="},
+      {"--keys", "@x"},
+      {"--trace"},
+      {"--headless=yes"},
+      {"--frobnicate"},
+      {"-x"},
+      {"--realtime"},
+      {"--size", "319x200"},
+      {"--size", "640"},
+      {"--size", "640x-1"},
+      {"--size", "x480"},
+      {"--size", "99999x480"},
+      {"--scaler", "bilinear"},
+      {"--scaler="},
+      {"--window=1"},
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c);
