@@ -1,14 +1,20 @@
 // The terminal's share of the text fade: one pass shows every written row
 // again in the faded colours, built and written with one write(2). It must
-// stay far inside one retrace period (14.3 ms); the aim is under 2 ms.
+// stay far inside one retrace period (14.3 ms); the aim is under 2 ms. The
+// terminal is a real pseudo-terminal, read on the other side as a terminal
+// emulator would, so that the pass pays for the tty's checks and its write.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "demo/sound_dialog.h"
 #include "host/headless.h"
@@ -53,8 +59,24 @@ void BM_TerminalFadePass(benchmark::State& state) {
   bool endScreen = state.range(0) != 0;
   auto depth = static_cast<host::ColourDepth>(state.range(1));
   MakePage(endScreen);
-  int sink = open("/dev/null", O_WRONLY);
-  host::Terminal terminal(sink, sink, depth);
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+    state.SkipWithError("no pseudo-terminal");
+    return;
+  }
+  // The emulator's side: everything written is read away at once.
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    char buf[65536];
+    pollfd p{master, POLLIN, 0};
+    while (!done) {
+      if (poll(&p, 1, 20) > 0 && read(master, buf, sizeof buf) <= 0) break;
+    }
+  });
+  host::Terminal terminal(slave, slave, depth);
   terminal.Resize(80, 25);
   uint8_t dac[768];
   bios::DefaultPalette(bios::kTextMode, dac);
@@ -68,7 +90,10 @@ void BM_TerminalFadePass(benchmark::State& state) {
     pc::Snapshot snap{bios::kTextMode, nullptr, vga::TextMemory(), faded, 0, 0};
     terminal.Retrace(snap);
   }
-  close(sink);
+  done = true;
+  reader.join();
+  close(slave);
+  close(master);
 }
 
 }  // namespace

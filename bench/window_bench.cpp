@@ -104,4 +104,51 @@ void BM_WindowPresentUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowPresentUnchanged)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
+// 400 stars moving a pixel or two each retrace on black, as the starfield
+// changes the frame: a few hundred single pixels on most rows.
+void BM_WindowPresentStars(benchmark::State& state) {
+  auto window = OpenWindow(state);
+  if (!window) return;
+  static Pictures pics;
+  static uint8_t frame[64000];
+  int16_t x[400], y[400];
+  uint32_t seed = 1;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int i = 0; i < 400; i++) x[i] = next() % 320, y[i] = next() % 200;
+  uint32_t n = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < 400; i++) {
+      frame[y[i] * 320 + x[i]] = 0;
+      x[i] = static_cast<int16_t>((x[i] + 1 + i % 2) % 320);
+      frame[y[i] * 320 + x[i]] = static_cast<uint8_t>(166 + i % 3);
+    }
+    pc::Snapshot snap{bios::kGraphicsMode, frame, pics.text, pics.dac, n, 0};
+    window->Present(snap);
+    n++;
+  }
+}
+BENCHMARK(BM_WindowPresentStars)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The loading screen's scroller: 20 whole rows move a pixel each retrace.
+void BM_WindowPresentScroller(benchmark::State& state) {
+  auto window = OpenWindow(state);
+  if (!window) return;
+  static Pictures pics;
+  static uint8_t frame[64000];
+  std::memcpy(frame, pics.frame[0], sizeof frame);
+  uint32_t n = 0;
+  for (auto _ : state) {
+    for (int y = 150; y < 170; y++) {
+      uint8_t* row = frame + y * 320;
+      uint8_t first = row[0];
+      std::memmove(row, row + 1, 319);
+      row[319] = first;
+    }
+    pc::Snapshot snap{bios::kGraphicsMode, frame, pics.text, pics.dac, n, 0};
+    window->Present(snap);
+    n++;
+  }
+}
+BENCHMARK(BM_WindowPresentScroller)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
 }  // namespace

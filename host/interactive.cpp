@@ -1,5 +1,6 @@
 #include "host/interactive.h"
 
+#include <sys/prctl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ class InteractiveHost final : public pc::Host {
         terminal_(std::move(terminal)),
         audio_(CreateSdlAudio()),
         recorder_(options) {
+    // Sleeps end when asked, not up to 50 us later: the retraces are
+    // seen on time.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     start_ = MonotonicUs();
     terminal_->Start();
   }
@@ -44,17 +48,20 @@ class InteractiveHost final : public pc::Host {
   void WaitUntil(int64_t deadline) override {
     for (;;) {
       if (pc::TerminationPending()) return;
+      int fd = windowShown_ ? window_->WaitFd() : -1;
       int64_t left = deadline - Now();
       if (left <= 0) return;
+      if (!windowShown_ || fd >= 0) {
+        // One sleep to the deadline on the tty and the window's connection
+        // at once; input is handled as it arrives. What runs between the
+        // last wake-up and the retrace is only the clock read.
+        if (terminal_->Poll(left, fd)) window_->Pump();
+        continue;
+      }
       if (left > kLastStretchUs) {
         // Input is handled while most of the wait passes.
-        int64_t slice = left - kLastStretchUs / 2;
-        if (windowShown_) {
-          window_->WaitEvents(slice);
-          terminal_->Poll(0);
-        } else {
-          terminal_->Poll(slice);
-        }
+        window_->WaitEvents(left - kLastStretchUs / 2);
+        terminal_->Poll(0);
         continue;
       }
       if (SleepUntilUs(start_ + deadline)) {
@@ -65,11 +72,13 @@ class InteractiveHost final : public pc::Host {
   }
 
   void WaitForKey() override {
-    if (windowShown_) {
+    if (!windowShown_) {
+      terminal_->Poll(-1);
+    } else if (int fd = window_->WaitFd(); fd >= 0) {
+      if (terminal_->Poll(kKeySliceUs, fd)) window_->Pump();
+    } else {
       window_->WaitEvents(kKeySliceUs);
       terminal_->Poll(0);
-    } else {
-      terminal_->Poll(-1);
     }
   }
 

@@ -175,7 +175,7 @@ void Terminal::Restore() {
   TtyIn = TtyOut = -1;
 }
 
-void Terminal::Poll(int64_t timeoutUs) {
+bool Terminal::Poll(int64_t timeoutUs, int alsoFd) {
   if (SizeChanged) {
     SizeChanged = 0;
     QuerySize();
@@ -192,15 +192,19 @@ void Terminal::Poll(int64_t timeoutUs) {
     ts.tv_sec = wait / 1000000;
     ts.tv_nsec = (wait % 1000000) * 1000;
   }
-  pollfd p{in_, POLLIN, 0};
-  int n = ppoll(inputOpen_ ? &p : nullptr, inputOpen_ ? 1 : 0, wait >= 0 ? &ts : nullptr, nullptr);
-  if (n > 0 && (p.revents & POLLNVAL)) {
+  pollfd fds[2] = {{in_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
+  pollfd* first = inputOpen_ ? fds : fds + 1;
+  nfds_t count = (inputOpen_ ? 1 : 0) + (alsoFd >= 0 ? 1 : 0);
+  int n = ppoll(count ? first : nullptr, count, wait >= 0 ? &ts : nullptr, nullptr);
+  pollfd& p = fds[0];
+  if (n > 0 && inputOpen_ && (p.revents & POLLNVAL)) {
     inputOpen_ = false;
-  } else if (n > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+  } else if (n > 0 && inputOpen_ && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
     Read();
   }
   keys_.Flush(MonotonicUs(), events_);
   Deliver();
+  return n > 0 && alsoFd >= 0 && fds[1].revents != 0;
 }
 
 void Terminal::Read() {

@@ -29,8 +29,10 @@ class Terminal {
   void Restore();
 
   // Waits up to timeoutUs (-1: without limit) for typed bytes and hands the
-  // keys to the BIOS buffer. A signal ends the wait early.
-  void Poll(int64_t timeoutUs);
+  // keys to the BIOS buffer. A signal ends the wait early, and so does input
+  // on alsoFd (another source of events, the window's); answers whether there
+  // was some.
+  bool Poll(int64_t timeoutUs, int alsoFd = -1);
   // The size again (after a resize, or in tests).
   void Resize(int columns, int rows);
 

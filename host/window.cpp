@@ -135,6 +135,12 @@ class SdlWindow final : public Window {
     Pump();
   }
 
+  int WaitFd() override {
+    if (!window_ || !x11_) return -1;
+    if (x11_->EventsQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) Pump();
+    return x11_->ConnectionFd();
+  }
+
   uint32_t WindowIdForTest() const override { return window_ ? SDL_GetWindowID(window_) : 0; }
 
   bool ReadPixelsForTest(std::vector<uint32_t>& argb, int& width, int& height) override {
@@ -215,6 +221,9 @@ class SdlWindow final : public Window {
       Close();
       return;
     }
+    SDL_RendererInfo info;
+    softwareRenderer_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                        (info.flags & SDL_RENDERER_SOFTWARE);
     if (fullscreen_) ApplyFullscreen();
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_StartTextInput();
@@ -346,6 +355,10 @@ class SdlWindow final : public Window {
       SDL_RenderClear(renderer_);
       return;
     }
+    if (softwareRenderer_) {
+      DrawWithSoftwareRenderer();
+      return;
+    }
     picture_.SetLayout(kTextureLayout);
     int pw = picture_.Width(), ph = picture_.Height();
     if (!texture_ || textureW_ != pw || textureH_ != ph) {
@@ -375,7 +388,12 @@ class SdlWindow final : public Window {
     SDL_Rect dst{map_.rect.x, map_.rect.y, map_.rect.w, map_.rect.h};
     SDL_Texture* shown = texture_;
     if (map_.scaler == render::Scaler::kSharp && SDL_RenderTargetSupported(renderer_)) {
-      int tw = pw * map_.prescaleX, th = ph * map_.prescaleY;
+      // The GPU's linear filter mixes neighbours over one texel: from a
+      // prescale one whole step larger than the picture, that is less than
+      // one screen pixel at each edge.
+      auto above = [](int source, int length, int k) { return length % source ? k + 1 : k; };
+      int tw = pw * above(pw, map_.rect.w, map_.prescaleX),
+          th = ph * above(ph, map_.rect.h, map_.prescaleY);
       if (!target_ || targetW_ != tw || targetH_ != th) {
         if (target_) SDL_DestroyTexture(target_);
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -392,6 +410,28 @@ class SdlWindow final : public Window {
     }
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, shown, nullptr, &dst);
+  }
+
+  // SDL's own software renderer filters otherwise than a GPU: the picture is
+  // scaled here into a texture of the window's size.
+  void DrawWithSoftwareRenderer() {
+    int w, h;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (!texture_ || textureW_ != w || textureH_ != h) {
+      DestroyTextures();
+      texture_ =
+          SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+      textureW_ = w;
+      textureH_ = h;
+      if (!texture_) return;
+    }
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    DrawPixels(static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4, w, h, kTextureLayout,
+               kTextureLayout.opaque, true);
+    SDL_UnlockTexture(texture_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   }
 
   void Show() {
@@ -523,6 +563,7 @@ class SdlWindow final : public Window {
   int textureW_ = 0, textureH_ = 0, targetW_ = 0, targetH_ = 0;
   std::unique_ptr<X11Output> x11_;
   bool manualFullscreen_ = false;  // X11 without a window manager
+  bool softwareRenderer_ = false;  // SDL's renderer on the CPU
   Output output_ = Output::kUndecided;
   bool fullscreen_;
   int width_, height_;  // the window's size asked for (0: fit the desktop)

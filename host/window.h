@@ -27,6 +27,10 @@ class Window {
   virtual void Pump() = 0;
   // Sleeps until an event arrives or the timeout passes (microseconds).
   virtual void WaitEvents(int64_t timeoutUs) = 0;
+  // The descriptor to sleep on for the window's events (Pump once it is
+  // readable), after handling the events already read; -1 when there is none
+  // to give (then WaitEvents).
+  virtual int WaitFd() { return -1; }
 
   // For tests: the SDL id of the open window (0 while closed), and the
   // picture it shows, drawn again and read back as ARGB8888 rows of `width`.

@@ -80,7 +80,14 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
     uint32_t* out = pixels_.data() + y * kFrameWidth;
     int start = -1, last = -1;
     for (int x = 0; x < kFrameWidth; x++) {
-      if (now[x] == shown[x] && !colourChanged[now[x]]) continue;
+      if (colours == 0) {
+        // Eight equal pixels at a time.
+        while (x + 8 <= kFrameWidth && std::memcmp(now + x, shown + x, 8) == 0) x += 8;
+        if (x >= kFrameWidth) break;
+        if (now[x] == shown[x]) continue;
+      } else if (now[x] == shown[x] && !colourChanged[now[x]]) {
+        continue;
+      }
       shown[x] = now[x];
       out[x] = lut_[now[x]];
       if (start >= 0 && x - last > kSpanGap) {

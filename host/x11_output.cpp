@@ -223,6 +223,14 @@ void X11Output::Uncover() {
   }
 }
 
+int X11Output::ConnectionFd() const {
+  return ConnectionNumber(x_->display);
+}
+
+bool X11Output::EventsQueued() const {
+  return XEventsQueued(x_->display, QueuedAlready) > 0;
+}
+
 bool X11Output::ReadBack(std::vector<uint32_t>& argb, int& width, int& height) {
   State& x = *x_;
   XWindowAttributes a;

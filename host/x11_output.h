@@ -39,6 +39,11 @@ class X11Output {
   void CoverScreen(const SDL_Rect& bounds);
   void Uncover();
 
+  // The connection to the X server, and whether events of it were read and
+  // wait in Xlib's queue.
+  int ConnectionFd() const;
+  bool EventsQueued() const;
+
   // For tests: the window's contents as the X server has them, ARGB8888.
   bool ReadBack(std::vector<uint32_t>& argb, int& width, int& height);
 

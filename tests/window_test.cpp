@@ -22,6 +22,7 @@
 #include "host/png_writer.h"
 #include "host/render/frame_rgb.h"
 #include "host/window_keys.h"
+#include "pixel_sizes.h"
 #include "test_pc.h"
 #include "xserver.h"
 
@@ -422,6 +423,73 @@ TEST_P(WindowOutputTest, ShowsEachChangeOfFrameOrRegisters) {
   ASSERT_TRUE(ReadAtSize(1280, 960, px));
   pic.frame[0] = 0;
   EXPECT_EQ(px[0], pic.Argb(0, 0));
+}
+
+// Each scaler on each way to the screen, at three window sizes (--size):
+// black and white stripes of frame rows, then of columns, read back from the
+// X server, and the size of every frame pixel measured across the middle.
+TEST_P(WindowOutputTest, EachScalerGivesItsPixelSizes) {
+  struct Size {
+    int w, h;
+  };
+  for (render::Scaler scaler :
+       {render::Scaler::kSharp, render::Scaler::kInteger, render::Scaler::kNearest}) {
+    for (Size size : {Size{640, 480}, Size{1000, 750}, Size{1280, 960}}) {
+      SCOPED_TRACE(std::string(render::ScalerName(scaler)) + " " + std::to_string(size.w) + "x" +
+                   std::to_string(size.h));
+      window_.reset();
+      options_.scaler = scaler;
+      options_.width = size.w;
+      options_.height = size.h;
+      window_ = host::CreateWindow(options_);
+      ASSERT_NE(window_, nullptr);
+      window_->SetVisible(true);
+      for (bool rows : {true, false}) {
+        TestPicture pic;
+        for (int i = 0; i < 64000; i++)
+          pic.frame[i] = static_cast<uint8_t>((rows ? i / 320 : i) % 2);
+        for (int c = 0; c < 3; c++) pic.dac[c] = 0, pic.dac[3 + c] = 63;
+        window_->Present(pic.Snapshot());
+        std::vector<uint32_t> px;
+        ASSERT_TRUE(ReadAtSize(size.w, size.h, px));
+        render::ScaleMap m = render::MapPicture(scaler, 320, 200, size.w, size.h);
+        std::vector<int> line;
+        int n = rows ? m.rect.h : m.rect.w;
+        for (int i = 0; i < n; i++) {
+          int x = rows ? m.rect.x + m.rect.w / 2 : m.rect.x + i;
+          int y = rows ? m.rect.y + i : m.rect.y + m.rect.h / 2;
+          line.push_back(static_cast<int>(px[static_cast<size_t>(y) * size.w + x] & 0xFF));
+        }
+        PixelSizes got = MeasurePixelSizes(line);
+        double exact = static_cast<double>(n) / (rows ? 200 : 320);
+        ASSERT_EQ(static_cast<int>(got.runs.size()), rows ? 200 : 320)
+            << (rows ? "rows" : "columns");
+        auto [shortest, longest] = std::minmax_element(got.runs.begin() + 1, got.runs.end() - 1);
+        int mostBlended = *std::max_element(got.blendsBetween.begin(), got.blendsBetween.end());
+        switch (scaler) {
+          case render::Scaler::kSharp:
+            // Within one of each other, one mixed pixel at most at an edge,
+            // and every white frame pixel as big as every other.
+            EXPECT_LE(*longest - *shortest, 1);
+            EXPECT_LE(mostBlended, 1);
+            for (size_t i = 1; i + 1 < got.cover.size(); i++) {
+              EXPECT_NEAR(got.cover[i], exact, 0.15) << "frame pixel " << i;
+            }
+            break;
+          case render::Scaler::kInteger:
+            EXPECT_EQ(*shortest, std::min(size.w / 320, size.h / 200));
+            EXPECT_EQ(*longest, *shortest);
+            EXPECT_EQ(mostBlended, 0);
+            break;
+          case render::Scaler::kNearest:
+            EXPECT_EQ(*shortest, static_cast<int>(exact));
+            EXPECT_LE(*longest, static_cast<int>(exact) + 1);
+            EXPECT_EQ(mostBlended, 0);
+            break;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(WindowTest, KeysEnterTheBiosBuffer) {

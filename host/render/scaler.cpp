@@ -44,6 +44,9 @@ PictureRect FitPicture(int width, int height) {
 
 namespace {
 
+// Regions up to this wide are drawn from lines on the stack.
+constexpr int kNarrow = 64;
+
 // Source pixel s shows at picture positions [first, end): the positions that
 // take it as a, or as b with some weight.
 void Spans(int sourceLength, AxisMap& m) {
@@ -55,9 +58,11 @@ void Spans(int sourceLength, AxisMap& m) {
     seen[s] = true;
     m.end[s] = i + 1;
   };
+  // A position mixes a with b; smaller than its source, the picture also
+  // passes over the pixels between them.
   for (int i = 0; i < static_cast<int>(m.a.size()); i++) {
-    mark(m.a[i], i);
-    if (m.weight[i]) mark(m.b[i], i);
+    int last = m.weight[i] ? m.b[i] : m.a[i];
+    for (int s = m.a[i]; s <= last; s++) mark(s, i);
   }
   // A source pixel too small to show (a picture smaller than its source)
   // still has an empty place between its neighbours.
@@ -81,31 +86,29 @@ AxisMap NearestAxis(int source, int length) {
   return m;
 }
 
-// Each source pixel k times (the largest whole k that fits), then linear from
-// source * k to length: position i samples the prescaled picture at
-// (i + 1/2) * source * k / length - 1/2, between two prescaled pixels that
-// are the same source pixel except at one position per source edge.
+// Each source pixel k times (the largest whole k that fits), then one linear
+// step from source * k to length that weighs by area: position i covers
+// [i, i + 1) * source * k / length of the prescaled picture, and where that
+// straddles the edge of two source pixels it mixes them by their shares. So
+// a source pixel is exactly length / source long, of which one position at
+// each edge may be mixed.
 AxisMap SharpAxis(int source, int length, int& k) {
   k = std::max(1, length / source);
   const int64_t pre = static_cast<int64_t>(source) * k;
+  const int64_t unit = static_cast<int64_t>(length) * k;  // one source pixel, in lo/hi units
   AxisMap m;
   for (int i = 0; i < length; i++) {
-    int64_t num = (2 * static_cast<int64_t>(i) + 1) * pre - length;  // p * 2 length
-    int64_t den = 2 * static_cast<int64_t>(length);
-    int64_t p0 = num >= 0 ? num / den : -((-num + den - 1) / den);
-    int64_t frac = num - p0 * den;  // 0 .. den - 1
-    int64_t q0 = std::clamp<int64_t>(p0, 0, pre - 1), q1 = std::clamp<int64_t>(p0 + 1, 0, pre - 1);
-    auto a = static_cast<uint16_t>(q0 / k), b = static_cast<uint16_t>(q1 / k);
-    auto w = static_cast<uint16_t>((frac * 256 + den / 2) / den);
-    if (a == b || w == 0) {
-      b = a;
-      w = 0;
-    } else if (w >= 256) {
-      a = b;
-      w = 0;
+    int64_t lo = i * pre, hi = (i + 1) * pre;  // prescaled position times length
+    auto a = static_cast<uint16_t>(lo / unit), b = static_cast<uint16_t>((hi - 1) / unit);
+    uint16_t w = 0;
+    if (b != a) {
+      int64_t share = hi - b * unit;  // of b, out of pre
+      w = static_cast<uint16_t>((share * 256 + pre / 2) / pre);
+      if (w == 0) b = a;
+      if (w >= 256) a = b, w = 0;
     }
     m.a.push_back(a);
-    m.b.push_back(b);
+    m.b.push_back(w ? b : a);
     m.weight.push_back(w);
   }
   Spans(source, m);
@@ -159,38 +162,74 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
                         int sx0, int sy0, int sx1, int sy1) {
   PictureRect r = AffectedRect(map, sx0, sy0, sx1, sy1);
   if (r.w == 0) return r;
-  const int x0 = r.x - map.rect.x, x1 = x0 + r.w;
-  const int y0 = r.y - map.rect.y, y1 = y0 + r.h;
-  // One source row across [x0, x1): two of them make a blended row.
+  const int x0 = r.x - map.rect.x, y0 = r.y - map.rect.y, y1 = y0 + r.h;
+  const uint16_t* xa = map.x.a.data() + x0;
+  const uint16_t* xb = map.x.b.data() + x0;
+  const uint16_t* xw = map.x.weight.data() + x0;
+  const uint16_t* ya = map.y.a.data();
+  const uint16_t* yb = map.y.b.data();
+  const uint16_t* yw = map.y.weight.data();
+  if (r.w <= kNarrow) {
+    // A few pixels (a star): the source rows across the region on the stack,
+    // each computed once.
+    uint32_t cache[3][kNarrow];
+    int cached[3] = {-1, -1, -1};
+    auto line = [&](int row) -> const uint32_t* {
+      int k = row == cached[0] ? 0 : row == cached[1] ? 1 : row == cached[2] ? 2 : -1;
+      if (k >= 0) return cache[k];
+      // The oldest goes: rows come in order.
+      k = cached[0] <= cached[1] ? (cached[0] <= cached[2] ? 0 : 2)
+                                 : (cached[1] <= cached[2] ? 1 : 2);
+      const uint32_t* s = src + static_cast<size_t>(row) * map.srcW;
+      for (int x = 0; x < r.w; x++) {
+        uint32_t w = xw[x], p = s[xa[x]];
+        cache[k][x] = w ? Blend(p, s[xb[x]], w) : p;
+      }
+      cached[k] = row;
+      return cache[k];
+    };
+    for (int y = y0; y < y1; y++) {
+      uint32_t* out = dst + static_cast<size_t>(map.rect.y + y) * pitch + r.x;
+      const uint32_t* a = line(ya[y]);
+      if (const uint32_t w = yw[y]) {
+        const uint32_t* b = line(yb[y]);
+        for (int x = 0; x < r.w; x++) out[x] = Blend(a[x], b[x], w);
+      } else {
+        for (int x = 0; x < r.w; x++) out[x] = a[x];
+      }
+    }
+    return r;
+  }
+  // One source row across the region's columns; two of them make a blended
+  // row. Rows come in order, so two lines are enough.
   thread_local std::vector<uint32_t> lines[2];
+  for (std::vector<uint32_t>& line : lines) {
+    if (line.size() < static_cast<size_t>(r.w)) line.resize(static_cast<size_t>(r.w));
+  }
   int lineRow[2] = {-1, -1};
   auto line = [&](int row) -> const uint32_t* {
-    for (int k = 0; k < 2; k++) {
-      if (lineRow[k] == row) return lines[k].data();
-    }
-    // Rows come in order: the older one goes.
-    int k = lineRow[0] <= lineRow[1] ? 0 : 1;
-    lines[k].resize(static_cast<size_t>(x1 - x0));
+    if (lineRow[0] == row) return lines[0].data();
+    if (lineRow[1] == row) return lines[1].data();
+    int k = lineRow[0] <= lineRow[1] ? 0 : 1;  // the older one goes
     uint32_t* out = lines[k].data();
     const uint32_t* s = src + static_cast<size_t>(row) * map.srcW;
-    for (int x = x0; x < x1; x++) {
-      uint16_t w = map.x.weight[x];
-      uint32_t p = s[map.x.a[x]];
-      *out++ = w ? Blend(p, s[map.x.b[x]], w) : p;
+    for (int x = 0; x < r.w; x++) {
+      uint32_t w = xw[x], p = s[xa[x]];
+      out[x] = w ? Blend(p, s[xb[x]], w) : p;
     }
     lineRow[k] = row;
-    return lines[k].data();
+    return out;
   };
   const size_t bytes = static_cast<size_t>(r.w) * 4;
   for (int y = y0; y < y1; y++) {
     uint32_t* out = dst + static_cast<size_t>(map.rect.y + y) * pitch + r.x;
-    uint16_t w = map.y.weight[y];
-    const uint32_t* a = line(map.y.a[y]);
+    const uint32_t w = yw[y];
+    const uint32_t* a = line(ya[y]);
     if (!w) {
       std::memcpy(out, a, bytes);
       continue;
     }
-    const uint32_t* b = line(map.y.b[y]);
+    const uint32_t* b = line(yb[y]);
     for (int x = 0; x < r.w; x++) out[x] = Blend(a[x], b[x], w);
   }
   return r;

@@ -12,8 +12,9 @@
 namespace render {
 
 // sharp: each source pixel repeated a whole number of times, as large as
-// fits, then one linear step to the 4:3 size, so that every source pixel has
-// the same size to within one blended edge row or column. integer: the
+// fits, then one linear step to the 4:3 size that mixes by area, so that
+// every source pixel has the same size, with at most one mixed row or column
+// at each edge. integer: the
 // largest whole multiple of the source, letter-boxed. nearest: each screen
 // pixel takes the source pixel under its centre, at 4:3.
 enum class Scaler : uint8_t { kSharp, kInteger, kNearest };
