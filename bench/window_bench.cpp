@@ -2,7 +2,7 @@
 // registers and presenting it at 1280x960, with the renderer SDL picks. The
 // CPU time is the whole process's (a software GL rasterises on threads).
 // Needs an X display, e.g.
-//   xvfb-run -s "-screen 0 1920x1080x24" bench/quordemo_bench --benchmark_filter=Window
+//   xvfb-run -s "-screen 0 1920x1080x24 -noreset" bench/quordemo_bench --benchmark_filter=Window
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 

@@ -50,8 +50,10 @@ class XServer {
       dup2(null, 1);
       dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
+      // -noreset: a test that closes its last connection and opens the next
+      // must not find the server resetting in between.
       execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-            "-nolisten", "tcp", static_cast<char*>(nullptr));
+            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
