@@ -18,8 +18,8 @@ struct HostOptions {
   bool realtime = false;       // with headless: the real clock
   bool noSoundDevice = false;  // headless: no recorder device either
   bool fullscreen = false;
-  int scale = 0;                      // window size 320x240 times this; 0: fit the desktop
-  int width = 0, height = 0;          // --size: the window's size (0: by scale or the desktop)
+  int scale = 0;              // window size 320x240 times this; 0: fit the desktop
+  int width = 0, height = 0;  // --size: the window's size (0: by scale or the desktop)
   render::Scaler scaler = render::Scaler::kSharp;
   std::vector<keyscript::Item> keys;  // the key script (headless), parsed
   std::optional<uint32_t> seed;       // fixed seed of the random generator

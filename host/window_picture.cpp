@@ -42,13 +42,13 @@ void WindowPicture::Resize(int width, int height, bool indexed) {
   all_ = true;
 }
 
-void WindowPicture::AddSpan(int row, int x0, int x1) {
+void WindowPicture::Mark(int row, int x) {
   if (all_) return;
-  if (!spans_.empty() && spans_.back().row == row && x0 - spans_.back().x1 < kSpanGap) {
-    spans_.back().x1 = x1;
+  if (!spans_.empty() && spans_.back().row == row && x - spans_.back().x1 < kSpanGap) {
+    spans_.back().x1 = x + 1;
     return;
   }
-  spans_.push_back({row, x0, x1});
+  spans_.push_back({row, x, x + 1});
 }
 
 bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
@@ -78,7 +78,6 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
     uint8_t* shown = frame_.data() + y * kFrameWidth;
     if (colours == 0 && std::memcmp(now, shown, kFrameWidth) == 0) continue;
     uint32_t* out = pixels_.data() + y * kFrameWidth;
-    int start = -1, last = -1;
     for (int x = 0; x < kFrameWidth; x++) {
       if (colours == 0) {
         // Eight equal pixels at a time.
@@ -90,15 +89,7 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
       }
       shown[x] = now[x];
       out[x] = lut_[now[x]];
-      if (start >= 0 && x - last > kSpanGap) {
-        AddSpan(y, start, last + 1);
-        start = -1;
-      }
-      if (start < 0) start = x;
-      last = x;
-    }
-    if (start >= 0) {
-      AddSpan(y, start, last + 1);
+      Mark(y, x);
       any = true;
     }
   }
@@ -116,21 +107,12 @@ bool WindowPicture::TakeRgba(const uint8_t* rgba, int width, int height) {
     uint8_t* shown = frame_.data() + y * rowBytes;
     if (!fresh && std::memcmp(now, shown, rowBytes) == 0) continue;
     uint32_t* out = pixels_.data() + static_cast<size_t>(y) * width;
-    int start = -1, last = -1;
     for (int x = 0; x < width; x++) {
       const uint8_t* p = now + x * 4;
       if (!fresh && std::memcmp(p, shown + x * 4, 4) == 0) continue;
       std::memcpy(shown + x * 4, p, 4);
       out[x] = layout_.Map(p[0], p[1], p[2]);
-      if (start >= 0 && x - last > kSpanGap) {
-        AddSpan(y, start, last + 1);
-        start = -1;
-      }
-      if (start < 0) start = x;
-      last = x;
-    }
-    if (start >= 0) {
-      AddSpan(y, start, last + 1);
+      Mark(y, x);
       any = true;
     }
   }

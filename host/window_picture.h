@@ -57,7 +57,8 @@ class WindowPicture {
 
  private:
   void Resize(int width, int height, bool indexed);
-  void AddSpan(int row, int x0, int x1);
+  // Pixel x of the row changed: it joins the last span when that is close.
+  void Mark(int row, int x);
 
   PixelLayout layout_;
   int width_ = 0, height_ = 0;
