@@ -90,8 +90,9 @@ bool ReadScriptFile(const std::string& path, std::string& script, std::string& w
   // Opening never waits (a FIFO without a writer reads as empty).
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    why = std::strerror(fd < 0 ? errno : EISDIR);
+  if (fd < 0 || fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
+    // A file or a pipe; a directory or a device (/dev/zero) is no script.
+    why = fd < 0 ? std::strerror(errno) : "not a file";
     if (fd >= 0) close(fd);
     return false;
   }

@@ -302,6 +302,11 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        2,
        cannotWrite + "v.mp4: the ffmpeg program cannot be started",
        {"v.mp4"}},
+      {"base address that is no number",
+       nullptr,
+       {"--keys", "y,y,1,$,enter"},
+       106,
+       RunErrorLine(106)},
       // ---- Keys and options.
       // A run the script leaves waiting ends the Ctrl-Break way, whose "^C"
       // follows the reason.

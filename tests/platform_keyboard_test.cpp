@@ -93,4 +93,36 @@ TEST(KeyScript, ParsesItemsAndNamesBadOnes) {
   }
 }
 
+// "+" and "@" are keys of their own; digits and ":" after them make a
+// timed item.
+TEST(KeyScript, PlusAndAtAreKeysUnlessTimed) {
+  struct Case {
+    const char* item;
+    keyscript::When when;
+    uint32_t n;
+    uint8_t ascii;
+  } cases[] = {
+      {"+", keyscript::When::kOnWait, 0, '+'},
+      {"@", keyscript::When::kOnWait, 0, '@'},
+      {":", keyscript::When::kOnWait, 0, ':'},
+      {"+1:+", keyscript::When::kAfterPrevious, 1, '+'},
+      {"@12:@", keyscript::When::kAtRetrace, 12, '@'},
+      {"+0::", keyscript::When::kAfterPrevious, 0, ':'},
+  };
+  for (const Case& c : cases) {
+    std::vector<keyscript::Item> items;
+    std::string error;
+    ASSERT_TRUE(keyscript::Parse(c.item, items, error)) << c.item << ": " << error;
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].when, c.when) << c.item;
+    EXPECT_EQ(items[0].n, c.n) << c.item;
+    EXPECT_EQ(items[0].ascii, c.ascii) << c.item;
+  }
+  // A bad item is quoted by its first 40 characters.
+  std::vector<keyscript::Item> items;
+  std::string error;
+  EXPECT_FALSE(keyscript::Parse("n," + std::string(100, 'q'), items, error));
+  EXPECT_EQ(error, std::string(40, 'q') + "...");
+}
+
 }  // namespace

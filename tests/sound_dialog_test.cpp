@@ -52,9 +52,7 @@ const std::string T25 = "have watched my demo.  Make sure it is at least SoundBl
 
 using Lines = std::vector<std::string>;
 
-// Typed text as a key script: one key per character, Enter for '\r'. A plus
-// sign would start a timed item, so it is typed one retrace after the key
-// before it.
+// Typed text as a key script: one key per character, Enter for '\r'.
 std::string Typed(const std::string& text) {
   std::string keys;
   for (char c : text) {
@@ -67,8 +65,6 @@ std::string Typed(const std::string& text) {
       keys += "comma";
     } else if (c == '\t') {
       keys += "tab";
-    } else if (c == '+') {
-      keys += "+1:+";
     } else {
       keys += c;
     }
