@@ -4,6 +4,7 @@
 'use strict';
 
 Module.quor = (function () {
+  const quor = {};
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const hint = document.getElementById('hint');
@@ -81,6 +82,7 @@ Module.quor = (function () {
     if (ptr || now !== layout) {
       layout = now;
       present();
+      if (ptr && quor.firstPictureAt === undefined) quor.firstPictureAt = performance.now();
     }
   }
   requestAnimationFrame(animationFrame);
@@ -259,6 +261,15 @@ Module.quor = (function () {
     console.log(text);
   }
 
+  // For the benchmarks: the retraces the program saw on the page's clock,
+  // [number, microseconds since the start] (the newest 20000), and when the
+  // first picture reached the canvas (ms since the page's navigation).
+  const retraces = [];
+  function retraceSeen(n, us) {
+    if (retraces.length >= 20000) retraces.shift();
+    retraces.push([n, us]);
+  }
+
   function finished(code) {
     window.quordemoExitCode = code;
     hint.textContent = code === 0 ? 'The end. Reload the page to watch it again.'
@@ -279,10 +290,12 @@ Module.quor = (function () {
     }
   }
 
-  return {
+  return Object.assign(quor, {
     picture: source,
+    retraces: retraces,
+    retraceSeen: retraceSeen,
     sleep: sleep, waitKey: waitKey, openAudio: openAudio, closeAudio: closeAudio,
     audioWanted: audioWanted, pushAudio: pushAudio, teletype: teletype,
     finished: finished, readFile: readFile,
-  };
+  });
 })();

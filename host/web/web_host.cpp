@@ -34,6 +34,7 @@ EM_JS(void, quor_push_audio, (const uint8_t* data, int bytes, int bits, int chan
 EM_JS(void, quor_teletype, (const char* text, int length),
       { Module.quor.teletype(UTF8ToString(text, length)); });
 EM_JS(void, quor_finished, (int code), { Module.quor.finished(code); });
+EM_JS(void, quor_retrace_seen, (uint32_t n, double us), { Module.quor.retraceSeen(n, us); });
 
 namespace host {
 namespace {
@@ -50,7 +51,8 @@ WebHost* Current = nullptr;
 class WebHost final : public pc::Host {
  public:
   explicit WebHost(const HostOptions& o)
-      : virtual_(o.headless),
+      : scripted_(o.headless),
+        virtual_(o.headless && !o.realtime),
         keys_(o.keys),
         noSound_(o.noSoundDevice),
         audioFile_(o.recordAudioFile) {
@@ -83,7 +85,7 @@ class WebHost final : public pc::Host {
   }
 
   void WaitForKey() override {
-    if (virtual_) {
+    if (scripted_) {
       uint32_t due = keys_.WaitForKey();
       if (due) WaitUntil(pc::RetraceStart(due));
       return;
@@ -96,7 +98,7 @@ class WebHost final : public pc::Host {
   void Pump() override { TakeTurnIfBusy(); }
 
   void PolledEmpty() override {
-    if (virtual_) keys_.PolledEmpty();
+    if (scripted_) keys_.PolledEmpty();
   }
 
   void RetraceBegins(const pc::Snapshot& snap) override {
@@ -108,7 +110,11 @@ class WebHost final : public pc::Host {
 
   void Retrace(const pc::Snapshot& snap) override {
     picture_.Retrace(snap);
-    if (virtual_) PullSoundAt(snap.retrace);
+    if (virtual_) {
+      PullSoundAt(snap.retrace);
+    } else {
+      quor_retrace_seen(snap.retrace, static_cast<double>(snap.time));
+    }
   }
 
   void TextChanged(const pc::TextView& view) override { picture_.TextChanged(view); }
@@ -177,7 +183,8 @@ class WebHost final : public pc::Host {
     card_.PullUntilRetrace(n, [this](const uint8_t* pcm, size_t bytes) { wav_.Write(pcm, bytes); });
   }
 
-  bool virtual_;
+  bool scripted_;  // keys from a --keys script (--headless)
+  bool virtual_;   // the virtual clock (--headless without --realtime)
   ScriptedKeys keys_;
   bool noSound_;
   std::string audioFile_;

@@ -160,6 +160,31 @@ class Browser:
                    {"actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
         self._call("DELETE", self._s("/actions"))
 
+    def cdp(self, command, params=None):
+        """A DevTools protocol command to the page, through chromedriver."""
+        return self._call("POST", self._s("/goog/cdp/execute"),
+                          {"cmd": command, "params": params or {}})
+
+    def processes(self):
+        """The process ids of the browser: chromedriver's descendants."""
+        children = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+            except OSError:
+                continue
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        found, todo = [], [self.driver.pid]
+        while todo:
+            pid = todo.pop()
+            for child in children.get(pid, []):
+                found.append(child)
+                todo.append(child)
+        return found
+
     def console(self):
         """The console entries since the last call: dicts with level and message."""
         return self._call("POST", self._s("/se/log"), {"type": "browser"}) or []
