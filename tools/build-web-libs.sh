@@ -35,12 +35,14 @@ fail() {
   exit 1
 }
 
-# The player needs no depackers: the page plays one plain module of ours.
+# The player needs no depackers: the page plays one plain module of ours. A
+# build from scratch needs no header dependencies either: an empty list saves
+# libxmp's serial pass of one compiler run per source file.
 cp -r "$xmp_src" "$work/libxmp"
 (cd "$work/libxmp" &&
   CFLAGS="-O2" emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
     --disable-shared --enable-static --disable-depackers --disable-prowizard &&
-  emmake make -j "$jobs" && emmake make install) >"$log" 2>&1 || fail "libxmp's build"
+  : >depend && emmake make -j "$jobs" && emmake make install) >"$log" 2>&1 || fail "libxmp's build"
 
 cp -r "$zlib_src" "$work/zlib"
 (cd "$work/zlib" &&

@@ -220,6 +220,15 @@ Module.quor = (function () {
     return true;
   }
 
+  // For the tests: what the speakers have been given so far.
+  function audioState() {
+    if (!audio) return null;
+    return {
+      state: audio.ctx.state, rate: audio.ctx.sampleRate, sent: audio.sent,
+      worklet: typeof AudioWorkletNode !== 'undefined' && audio.node instanceof AudioWorkletNode,
+    };
+  }
+
   function closeAudio() {
     if (!audio) return;
     audio.ctx.close();
@@ -295,7 +304,7 @@ Module.quor = (function () {
     retraces: retraces,
     retraceSeen: retraceSeen,
     sleep: sleep, waitKey: waitKey, openAudio: openAudio, closeAudio: closeAudio,
-    audioWanted: audioWanted, pushAudio: pushAudio, teletype: teletype,
+    audioWanted: audioWanted, pushAudio: pushAudio, audioState: audioState, teletype: teletype,
     finished: finished, readFile: readFile,
   });
 })();

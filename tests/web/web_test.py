@@ -167,6 +167,22 @@ class PageTest(unittest.TestCase):
         self.assertEqual(code, 255)
         self.assertEqual(errors(b.console()), [])
 
+    def test_the_cards_sound_goes_to_an_audio_worklet_at_the_cards_rate(self):
+        # The dialog's answers on the page's own clock; the music starts with
+        # the opening line.
+        b = self.browser
+        b.console()
+        keys = "y,y,2,$,2,2,0,enter,7,5,x"
+        b.open(page_url(self.server, ["--headless", "--realtime", "--keys", keys]))
+        state = b.wait_for("Module.quor && (function (a) { return a && a.sent > 21739 && a; })"
+                           "(Module.quor.audioState())", PAGE_TIMEOUT, "a second of sound")
+        self.assertEqual(state["state"], "running")
+        self.assertEqual(state["rate"], 21739)
+        self.assertTrue(state["worklet"])
+        b.press(browser.CONTROL, "c")
+        b.wait_for("window.quordemoExitCode !== undefined", PAGE_TIMEOUT, "the end on Ctrl-C")
+        self.assertEqual(errors(b.console()), [])
+
     def test_typed_answers_start_the_show_on_the_pages_clock(self):
         b = self.browser
         b.console()
