@@ -99,10 +99,36 @@ class PageTest(unittest.TestCase):
             native = f.read()
         self.assertEqual(code, 0)
         self.assertGreater(len(native.splitlines()), 4000)
+        self.check_end_screen_stays(args)
         web_lines, native_lines = web.splitlines(), native.splitlines()
         for n, (w, m) in enumerate(zip(web_lines, native_lines)):
             self.assertEqual(w, m, "first difference at line %d" % (n + 1))
         self.assertEqual(len(web_lines), len(native_lines))
+
+    def check_end_screen_stays(self, args):
+        """The page keeps showing the end screen the native run left: each
+        pixel as the renderer draws it with its blinking characters shown or
+        hidden (the page blinks on its own clock), the cursor's row aside."""
+        page = os.path.join(self.work, "end.bin")
+        self.assertEqual(run_native(args + ["--dump-text", page]), 0)
+        phases = []
+        for retrace in (0, 16):
+            picture = os.path.join(self.work, "end%d.rgba" % retrace)
+            subprocess.run([os.path.join(NATIVE, "toolbin", "textshot"), page, picture,
+                            str(retrace)], check=True, timeout=30)
+            with open(picture, "rb") as f:
+                phases.append(f.read())
+        self.assertNotEqual(phases[0], phases[1], "the end screen has no blinking characters")
+        self.browser.wait_for("Module.quor.picture.width === 720", PAGE_TIMEOUT, "the end screen")
+        shown = base64.b64decode(self.browser.run(
+            "const d = Module.quor.picture.getContext('2d').getImageData(0, 0, 720, 400).data;"
+            "let s = ''; for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]);"
+            "return btoa(s);"))
+        cursor_row = range(23 * 16 * 720 * 4, 24 * 16 * 720 * 4)
+        wrong = [i for i in range(0, len(shown), 4) if i not in cursor_row and
+                 shown[i:i + 4] != phases[0][i:i + 4] and shown[i:i + 4] != phases[1][i:i + 4]]
+        self.assertEqual(len(wrong), 0, "%d pixels differ, the first at %s" %
+                         (len(wrong), wrong and divmod(wrong[0] // 4, 720)[::-1]))
 
     def test_one_second_of_the_cards_pcm_is_the_native_players(self):
         for card, keys in CARD_KEYS.items():

@@ -1,8 +1,11 @@
-// textshot PAGE OUT: draws a 4000-byte text page (as --dump-text writes it)
-// in the power-on colours of text mode, without the cursor, and writes the
-// 720x400 picture as raw RGBA bytes, rows top to bottom.
+// textshot PAGE OUT [RETRACE]: draws a 4000-byte text page (as --dump-text
+// writes it) in the power-on colours of text mode, without the cursor, with
+// blinking characters as the VGA shows them at that retrace (default 0, when
+// they are shown), and writes the 720x400 picture as raw RGBA bytes, rows top
+// to bottom.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -38,8 +41,11 @@ bool Write(const char* file, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: textshot PAGE OUT\n");
+  unsigned long retrace = 0;
+  char* end = nullptr;
+  if (argc == 4) retrace = std::strtoul(argv[3], &end, 10);
+  if ((argc != 3 && argc != 4) || (argc == 4 && (*argv[3] == 0 || *end != 0))) {
+    std::fprintf(stderr, "usage: textshot PAGE OUT [RETRACE]\n");
     return 2;
   }
   uint8_t page[render::kTextPageBytes];
@@ -47,6 +53,6 @@ int main(int argc, char** argv) {
   uint8_t dac[768];
   bios::DefaultPalette(bios::kTextMode, dac);
   std::vector<uint8_t> rgba(render::kTextPictureBytes);
-  render::RenderText({page, dac, 0, {}}, rgba.data());
+  render::RenderText({page, dac, static_cast<uint32_t>(retrace), {}}, rgba.data());
   return Write(argv[2], rgba) ? 0 : 1;
 }
