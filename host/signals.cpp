@@ -54,15 +54,23 @@ void Handle(int sig, void (*handler)(int), int flags) {
   if (sigaction(sig, &sa, &Old[OldCount].old) == 0) Old[OldCount++].sig = sig;
 }
 
+// A signal the program was started with ignored (nohup's SIGHUP, a
+// background job's SIGINT) stays ignored.
+void HandleUnlessIgnored(int sig) {
+  struct sigaction now {};
+  if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) return;
+  Handle(sig, OnEnd, 0);
+}
+
 }  // namespace
 
 void CatchEndSignals(RestoreFn restore) {
   ReleaseEndSignals();
   Restore = restore;
   Caught = 0;
-  for (int sig : kEndSignals) Handle(sig, OnEnd, 0);
+  for (int sig : kEndSignals) HandleUnlessIgnored(sig);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX && OldCount < static_cast<int>(Old.size()); sig++) {
-    Handle(sig, OnEnd, 0);
+    HandleUnlessIgnored(sig);
   }
   for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
   for (int sig : kIgnored) Handle(sig, SIG_IGN, 0);

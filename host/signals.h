@@ -12,7 +12,8 @@ using RestoreFn = void (*)();
 
 // Installs the handlers (without SA_RESTART, so that a blocking call returns
 // to the program's wait loop). Every signal whose default would end the
-// process is caught, SIGPIPE and SIGXFSZ are ignored (a write reports them).
+// process is caught, unless it was ignored when the program started (nohup);
+// SIGPIPE and SIGXFSZ are ignored (a write reports them).
 void CatchEndSignals(RestoreFn restore);
 // Puts the dispositions back as they were.
 void ReleaseEndSignals();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,11 +56,17 @@ struct Show {
 TEST(Signals, EachEndingSignalFinishesEveryOutput) {
   const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
   // All at once: each runs on the real clock for a second or so.
+  // Whatever this test runs under (a background job ignores SIGINT), the
+  // program starts with each at its default.
+  struct sigaction byDefault {
+  }, old[std::size(signals)];
+  byDefault.sa_handler = SIG_DFL;
+  for (size_t i = 0; i < std::size(signals); i++) sigaction(signals[i], &byDefault, &old[i]);
   std::vector<std::unique_ptr<Show>> shows;
-  for (int sig : signals) {
-    (void)sig;
+  for (size_t i = 0; i < std::size(signals); i++) {
     shows.push_back(std::make_unique<Show>(std::vector<std::string>{}));
   }
+  for (size_t i = 0; i < std::size(signals); i++) sigaction(signals[i], &old[i], nullptr);
   for (size_t i = 0; i < shows.size(); i++) {
     ASSERT_TRUE(WaitForLines(shows[i]->dir / "frames", 100));
     kill(shows[i]->program.pid, signals[i]);
@@ -87,6 +94,25 @@ TEST(Signals, EachEndingSignalFinishesEveryOutput) {
     EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
     EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
   }
+}
+
+TEST(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
+  // As under nohup: SIGHUP is ignored when the program starts.
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &old);
+  Show s({});
+  sigaction(SIGHUP, &old, nullptr);
+  ASSERT_TRUE(WaitForLines(s.dir / "frames", 100));
+  kill(s.program.pid, SIGHUP);
+  usleep(200000);
+  int status;
+  EXPECT_EQ(waitpid(s.program.pid, &status, WNOHANG), 0);
+  kill(s.program.pid, SIGTERM);
+  ProgramRun run = FinishProgram(s.program, 30);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "quordemo: ended by SIGTERM\n");
 }
 
 TEST(Signals, AStallOfTheRealClockKeepsEveryRetraceInTheRecording) {

@@ -153,6 +153,9 @@ struct Child {
     pid = fork();
     if (pid == 0) {
       close(pty.master);
+      // The program keeps what it was started with ignored; these tests send
+      // each, whatever the test runner ignores.
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) signal(sig, SIG_DFL);
       setsid();
       ioctl(pty.slave, TIOCSCTTY, 0);
       dup2(pty.slave, 0);
