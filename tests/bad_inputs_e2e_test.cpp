@@ -87,7 +87,13 @@ std::map<std::string, std::string> Contents(const std::string& root) {
     struct stat st;
     lstat(e.path().c_str(), &st);
     std::string what = std::to_string(st.st_mode) + ":";
-    if (S_ISREG(st.st_mode)) what += ReadFileText(e.path().string());
+    // Large files (the program) by size and time of change, the rest by content.
+    if (S_ISREG(st.st_mode) && st.st_size > (1 << 20)) {
+      what += std::to_string(st.st_size) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+              std::to_string(st.st_mtim.tv_nsec);
+    } else if (S_ISREG(st.st_mode)) {
+      what += ReadFileText(e.path().string());
+    }
     all[fs::relative(e.path(), root).string()] = what;
   }
   return all;
@@ -249,11 +255,12 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", kNoCard, "--trace", "@/none/t"},
        2,
        cannotWrite + "@/none/t: No such file or directory"},
+      // A short show: a picture for every retrace takes its time.
       {"frames make their parents",
        nullptr,
-       {"--keys", kNoCard, "--record-frames", "@/a/b/c"},
-       0,
-       "",
+       {"--keys", "n,x,@100:ctrl-break", "--record-frames", "@/a/b/c"},
+       255,
+       "\\^C",
        {"a"}},
       {"output over the module",
        nullptr,
