@@ -3,17 +3,12 @@
 // period (target under 10 us), one picture reveal step likewise (under 20 us).
 #include <benchmark/benchmark.h>
 
-#include "music/music_state.h"
 #include "effects/starfield.h"
 #include "effects/transitions.h"
 #include "effects/trig_table.h"
-#include "host/headless.h"
-#include "platform/bios.h"
-#include "platform/dos.h"
-#include "platform/host.h"
+#include "music/music_state.h"
 #include "platform/random.h"
-#include "platform/retrace.h"
-#include "platform/vga.h"
+#include "tests/support/machine.h"
 #include "video/screen.h"
 
 namespace {
@@ -21,17 +16,7 @@ namespace {
 TrigEntry Table[kTrigEntries];
 
 void ShowMachine() {
-  host::HostOptions o;
-  o.headless = true;
-  pc::InstallHost(host::CreateHeadlessHost(o));
-  dos::ResetForTest();
-  vga::ResetForTest();
-  retrace::ResetForTest();
-  BuildRowOffsets();
-  SetGraphicsMode();
-  AllocVirtualScreen();
-  ClearBuffer(VgaFrame, 255);
-  ClearBuffer(VirtualScreen, 255);
+  StartShowMachine();
   TrigTable = Table;
   for (int16_t i = 0; i < kTrigEntries; i++) BuildTrigEntry(i);
   MusicEnabled = false;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "music/player.h"
-#include "tests/test_pc.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "effects/trig_table.h"
 #include "resources/picture.h"
 #include "resources/resource_table.h"
-#include "tests/test_pc.h"
+#include "tests/support/machine.h"
 #include "video/font.h"
 #include "video/line.h"
 #include "video/palette.h"

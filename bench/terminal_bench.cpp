@@ -28,23 +28,14 @@
 #include "platform/vga.h"
 #include "resources/crunched_screen.h"
 #include "resources/end_screen_data.h"
+#include "tests/support/machine.h"
 
 namespace {
 
 // The page as the longest dialog leaves it (it has scrolled), or the end
 // screen, which fills 23 rows with colours.
 void MakePage(bool endScreen) {
-  host::HostOptions o;
-  o.headless = true;
-  std::string bad;
-  keyscript::Parse("y,y,3,$,2,2,0,enter,5,7,x", o.keys, bad);
-  pc::InstallHost(host::CreateHeadlessHost(o));
-  dos::ResetForTest();
-  vga::ResetForTest();
-  retrace::ResetForTest();
-  keyboard::ResetForTest();
-  console::ResetForTest();
-  pc::PowerOnDisplay();
+  ResetPc("y,y,3,$,2,2,0,enter,5,7,x");
   if (endScreen) {
     DrawCrunchedScreen(EndScreenData, vga::TextMemory(), EndScreenLength);
   } else {

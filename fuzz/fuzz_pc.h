@@ -70,14 +70,7 @@ class KeyFeedHost final : public pc::Host {
 
 // A fresh machine whose keys are `keys`.
 inline void FreshPc(const uint8_t* keys = nullptr, size_t count = 0) {
-  pc::InstallHost(std::make_unique<KeyFeedHost>(keys, count));
-  dos::ResetForTest();
-  bios::ResetForTest();
-  vga::ResetForTest();
-  retrace::ResetForTest();
-  keyboard::ResetForTest();
-  console::ResetForTest();
-  pc::PowerOnDisplay();
+  pc::ResetMachine(std::make_unique<KeyFeedHost>(keys, count));
 }
 
 // Runs a part of the program; a program end (the run-time error report, a

@@ -15,7 +15,10 @@
 #include "platform/console.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/random.h"
+#include "platform/retrace.h"
+#include "platform/sound.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
 
@@ -88,6 +91,27 @@ void PowerOnDisplay() {
   bios::DefaultPalette(bios::kTextMode, dac);
   vga::LoadDac(dac);
   vga::BlankText();
+}
+
+void ResetMachine(std::unique_ptr<Host> host) {
+  if (Current) sound::Close();
+  trace::Close();
+  if (DumpText) std::fclose(DumpText);
+  DumpText = nullptr;
+  Options = {};
+  {
+    std::lock_guard<std::mutex> hold(FailedLock);
+    Failed.clear();
+  }
+  Current = std::move(host);
+  dos::ResetForTest();
+  bios::ResetForTest();
+  vga::ResetForTest();
+  retrace::ResetForTest();
+  keyboard::ResetForTest();
+  console::ResetForTest();
+  rnd::ResetForTest();
+  PowerOnDisplay();
 }
 
 int PowerOff(int exitCode) {

@@ -32,6 +32,12 @@ std::vector<std::string> InputPaths(const std::vector<std::string>& names);
 // The machine as it is at power-on: text mode 3 with its default colours
 // and a blank page.
 void PowerOnDisplay();
+// Tests and benchmarks: the whole machine as at power-on, on `host`. The
+// sound device is closed on the host that opened it and the trace and the
+// text dump are closed; the memory pool and the files, the BIOS, the video
+// memory and the DAC, the retrace clock, the keyboard, the console and the
+// random generator start afresh; then the power-on display.
+void ResetMachine(std::unique_ptr<Host> host);
 // The end of main: writes the requested dumps, restores the host. Answers
 // the exit code: 2 instead of 0 when an asked-for output is incomplete.
 int PowerOff(int exitCode);

@@ -39,4 +39,10 @@ void ClearFixedSeed() {
   Fixed = false;
 }
 
+void ResetForTest() {
+  Seed = 0;
+  Fixed = false;
+  FixedSeed = 0;
+}
+
 }  // namespace rnd

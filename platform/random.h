@@ -11,5 +11,7 @@ void Randomize();
 uint16_t Random(uint16_t range);
 void SetFixedSeed(uint32_t seed);
 void ClearFixedSeed();
+// No fixed seed and the state of a fresh program (tests).
+void ResetForTest();
 
 }  // namespace rnd

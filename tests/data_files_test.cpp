@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,23 +28,6 @@ std::vector<uint8_t> ReadBytes(const fs::path& path) {
 std::vector<uint8_t> DataFile(const std::string& name) {
   return ReadBytes(fs::path(QUOR_SOURCE_DIR) / "data" / name);
 }
-
-// A scratch directory, removed with everything in it at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (fs::temp_directory_path() / "quordata-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // Runs a generator from the build's tool directory; answers its exit status (-1 when it could
 // not run).
@@ -68,9 +53,8 @@ class DataFilesGenerated : public testing::TestWithParam<Generated> {};
 TEST_P(DataFilesGenerated, CommittedFileIsWhatTheToolMakes) {
   const Generated& g = GetParam();
   ScratchDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const fs::path first = dir.path() / "first";
-  const fs::path second = dir.path() / "second";
+  const fs::path first = dir.path / "first";
+  const fs::path second = dir.path / "second";
   ASSERT_EQ(RunTool(g.tool, {first.string()}), 0) << g.tool;
   ASSERT_EQ(RunTool(g.tool, {second.string()}), 0) << g.tool;
   std::vector<uint8_t> made = ReadBytes(first);
@@ -96,9 +80,8 @@ INSTANTIATE_TEST_SUITE_P(DataFiles, DataFilesGenerated,
 // A generator whose face is missing fails and leaves no half-made file.
 TEST(DataFilesTextFont, ToolWithoutItsFaceFailsAndWritesNothing) {
   ScratchDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const fs::path output = dir.path() / "font.cpp";
-  const std::string missing = (dir.path() / "missing.ttf").string();
+  const fs::path output = dir.path / "font.cpp";
+  const std::string missing = (dir.path / "missing.ttf").string();
   EXPECT_NE(RunTool("gen_textfont", {output.string(), missing, missing}), 0);
   EXPECT_FALSE(fs::exists(output));
 }
@@ -328,9 +311,8 @@ class DataFilesTextSource : public testing::TestWithParam<BadSource> {};
 
 TEST_P(DataFilesTextSource, ToolRefusesItAndWritesNothing) {
   ScratchDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const fs::path source = dir.path() / "source.txt";
-  const fs::path output = dir.path() / "out.txt";
+  const fs::path source = dir.path / "source.txt";
+  const fs::path output = dir.path / "out.txt";
   std::ofstream(source, std::ios::binary) << GetParam().text;
   EXPECT_NE(RunTool("gen_text", {output.string(), source.string()}), 0);
   EXPECT_FALSE(fs::exists(output));
@@ -347,9 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DataFilesText, ToolJoinsLinesAndPadsWithFullStops) {
   ScratchDir dir;
-  ASSERT_FALSE(dir.path().empty());
-  const fs::path source = dir.path() / "source.txt";
-  const fs::path output = dir.path() / "out.txt";
+  const fs::path source = dir.path / "source.txt";
+  const fs::path output = dir.path / "out.txt";
   std::ofstream(source, std::ios::binary) << "# NOTE\n  HELLO \nTHERE\n\nAGAIN\n";
   ASSERT_EQ(RunTool("gen_text", {output.string(), source.string()}), 0);
   std::vector<uint8_t> t = ReadBytes(output);

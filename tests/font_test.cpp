@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "test_pc.h"
+#include "tests/support/machine.h"
 #include "video/screen.h"
 
 namespace {

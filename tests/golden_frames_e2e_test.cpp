@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "run_program.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

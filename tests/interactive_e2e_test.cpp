@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "pty.h"
 #include "resources/picture.h"
-#include "run_program.h"
-#include "xserver.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pty.h"
+#include "tests/support/xserver.h"
 
 // Xlib last: its macros (None, Bool, Status) clash with GoogleTest's names.
 #include <X11/Xlib.h>

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "show_machine.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
+#include "tests/support/trace_capture.h"
 #include "video/screen.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "effects/trig_table.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
+#include "tests/support/palette.h"
 #include "video/font.h"
 #include "video/palette.h"
 #include "video/screen.h"
@@ -57,16 +58,6 @@ uint8_t Pixel(int x, int y) {
 Bytes Rows(int y0, int y1) {
   const uint8_t* f = FrameBytes(VgaFrame);
   return Bytes(f + y0 * 320, f + (y1 + 1) * 320);
-}
-
-Bytes Dac() {
-  Bytes d;
-  for (int i = 0; i <= 255; i++) {
-    uint8_t r, g, b;
-    GetDacEntry(static_cast<uint8_t>(i), r, g, b);
-    d.insert(d.end(), {r, g, b});
-  }
-  return d;
 }
 
 void DistinctColours() {
@@ -168,15 +159,15 @@ TEST(LoadingScreen, ScrollCharactersWithoutAGlyphShowTheSpaceGlyph) {
 TEST(LoadingScreen, ColourRotationMovesEightRegistersOnePlace) {
   ScreenFixture fx;
   DistinctColours();
-  Bytes start = Dac();
+  Bytes start = DacSnapshot();
   CycleColours();
-  Bytes once = Dac();
+  Bytes once = DacSnapshot();
   for (int r = 0; r <= 255; r++) {
     int from = r == 238 ? 245 : (r >= 239 && r <= 245 ? r - 1 : r);
     for (int c = 0; c < 3; c++) EXPECT_EQ(once[3 * r + c], start[3 * from + c]) << r;
   }
   for (int i = 1; i < 8; i++) CycleColours();
-  EXPECT_EQ(Dac(), start);
+  EXPECT_EQ(DacSnapshot(), start);
   // An iteration rotates twice.
   LoadingIteration();
   CycleColours();
@@ -185,7 +176,7 @@ TEST(LoadingScreen, ColourRotationMovesEightRegistersOnePlace) {
   CycleColours();
   CycleColours();
   CycleColours();
-  EXPECT_EQ(Dac(), start);
+  EXPECT_EQ(DacSnapshot(), start);
 }
 
 TEST(LoadingScreen, SecondLabelKeepsTheEdgesOfTheFirst) {
@@ -247,11 +238,11 @@ TEST(LoadingScreen, WithoutAKeyTheScreenKeepsRunning) {
   EXPECT_FALSE(LoadingDone);
   EXPECT_EQ(FadeCount, 1);
   // No fade: 761 iterations rotate 1522 places, 2 modulo 8.
-  Bytes dac = Dac();
+  Bytes dac = DacSnapshot();
   DistinctColours();
   CycleColours();
   CycleColours();
-  EXPECT_EQ(dac, Dac());
+  EXPECT_EQ(dac, DacSnapshot());
 }
 
 TEST(LoadingScreen, FadeStepLowersEveryComponentBy2NotBelow0) {
@@ -286,7 +277,7 @@ TEST(LoadingScreen, WholeScreenEndsAfterTheFadeWithOneKeyRead) {
   LoadingScreen();
   EXPECT_TRUE(LoadingDone);
   EXPECT_EQ(FadeCount, 65);
-  EXPECT_EQ(Dac(), Bytes(768, 0));
+  EXPECT_EQ(DacSnapshot(), Bytes(768, 0));
   ASSERT_EQ(keyboard::Waiting(), 1);
   EXPECT_EQ(keyboard::ReadKey(), 'c');
   // 361 build iterations of five retraces; 19 more of five, the last of

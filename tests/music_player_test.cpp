@@ -18,7 +18,8 @@
 #include "music/player.h"
 #include "music/player_state.h"
 #include "platform/trace.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -79,22 +80,6 @@ Bytes BuildModule(const ModuleShape& shape) {
   for (int i = 0; i < 64; i++) b.push_back(i < 32 ? 0x40 : 0xC0);
   return b;
 }
-
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char name[] = "/tmp/quormusic.XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string Write(const std::string& name, const Bytes& bytes) {
-    std::ofstream(path / name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return (path / name).string();
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -283,7 +268,7 @@ class MusicPlayer : public ::testing::Test {
   }
 
   CardHost* card = nullptr;
-  TempDir dir;
+  ScratchDir dir;
 };
 
 // ---- The card kinds.

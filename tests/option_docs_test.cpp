@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/options.h"
-#include "run_program.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

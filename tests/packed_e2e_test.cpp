@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resources/resource_table.h"
-#include "run_program.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "resources/resource_table.h"
-#include "run_program.h"
-#include "test_pc.h"
+#include "tests/support/child_process.h"
+#include "tests/support/machine.h"
+#include "tests/support/palette.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
@@ -111,16 +112,6 @@ struct PictureFixture {
   }
 };
 
-Bytes Dac() {
-  Bytes d;
-  for (int i = 0; i <= 255; i++) {
-    uint8_t r, g, b;
-    GetDacEntry(static_cast<uint8_t>(i), r, g, b);
-    d.insert(d.end(), {r, g, b});
-  }
-  return d;
-}
-
 TEST(PictureDecode, RunsAndSinglePixels) {
   struct Case {
     const char* what;
@@ -204,7 +195,7 @@ TEST(Picture, PaletteBytesAreShiftedIntoTheRegisters) {
   for (int i = 0; i <= 255; i++) SetDacEntry(static_cast<uint8_t>(i), 33, 33, 33);
   ASSERT_TRUE(LoadPicture(2, VirtualScreen, true));
   const uint8_t want[] = {63, 1, 0, 63, 62, 0, 32, 31, 0};
-  Bytes dac = Dac();
+  Bytes dac = DacSnapshot();
   for (int i = 0; i < 9; i++) EXPECT_EQ(dac[3 * 40 + i], want[i]) << i;
   for (int i = 0; i < 768; i++) {
     if (i < 120 || i >= 129) {
@@ -220,9 +211,9 @@ TEST(Picture, WithoutPaletteTheRegistersStayAndThePixelsStillComeFrom128) {
     // A header full of 0xC1 would decode as runs if it were read as pixels.
     fx.Provide(PcxFile(Encode(pixels, false), RampPalette(), 0xC1), packed);
     for (int i = 0; i <= 255; i++) SetDacEntry(static_cast<uint8_t>(i), i % 64, 7, 63 - i % 64);
-    Bytes before = Dac();
+    Bytes before = DacSnapshot();
     ASSERT_TRUE(LoadPicture(2, VirtualScreen, false));
-    EXPECT_EQ(Dac(), before) << packed;
+    EXPECT_EQ(DacSnapshot(), before) << packed;
     EXPECT_EQ(fx.Frame(), pixels) << packed;
   }
 }
@@ -237,7 +228,7 @@ TEST(Picture, ContainerAndLooseFileGiveTheSameFrameAndColours) {
     ASSERT_TRUE(LoadPicture(2, VirtualScreen, true));
     EXPECT_EQ(dos::MemAvail(), free) << "the temporary block is given back";
     frames[packed] = fx.Frame();
-    dacs[packed] = Dac();
+    dacs[packed] = DacSnapshot();
   }
   EXPECT_EQ(frames[0], BandPicture());
   EXPECT_EQ(frames[1], frames[0]);
@@ -259,10 +250,10 @@ TEST(Picture, DamagedContainerEntryStopsWithCode100BeforeAnythingChanges) {
       ResourceTable.offsets[1] = c.start;
       ResourceTable.offsets[2] = c.end;
       ClearBuffer(VirtualScreen, 0x55);
-      Bytes dac = Dac();
+      Bytes dac = DacSnapshot();
       EXPECT_EQ(ExitCodeOf([&] { LoadPicture(2, VirtualScreen, loadPalette); }), 100) << c.what;
       EXPECT_EQ(fx.Frame(), Bytes(kPixels, 0x55)) << c.what;
-      EXPECT_EQ(Dac(), dac) << c.what;
+      EXPECT_EQ(DacSnapshot(), dac) << c.what;
     }
   }
 }
@@ -291,10 +282,10 @@ TEST(Picture, FailuresAndIndicesBeyondTheTable) {
     ResourceTable.count = 1;
     AllocVirtualScreen();
     ClearBuffer(VirtualScreen, 0x55);
-    Bytes dac = Dac();
+    Bytes dac = DacSnapshot();
     EXPECT_FALSE(LoadPicture(2, VirtualScreen, true));
     EXPECT_EQ(fx.Frame(), Bytes(kPixels, 0x55));
-    EXPECT_EQ(Dac(), dac);
+    EXPECT_EQ(DacSnapshot(), dac);
   }
   struct Case {
     const char* what;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test_pc.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -10,26 +10,14 @@
 #include <functional>
 #include <vector>
 
-#include "test_pc.h"
+#include "tests/support/machine.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
-struct TempDir {
-  std::filesystem::path path;
-  TempDir() {
-    char name[] = "/tmp/quordos.XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~TempDir() { std::filesystem::remove_all(path); }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(path / name, std::ios::binary) << bytes;
-    return (path / name).string();
-  }
-};
-
 TEST(DosFiles, OpenReadSeekSizeClose) {
   ResetPc();
-  TempDir dir;
+  ScratchDir dir;
   std::string file = dir.Write("DATA.BIN", "0123456789");
   int h;
   ASSERT_EQ(dos::OpenFile(file, h), 0);
@@ -48,7 +36,7 @@ TEST(DosFiles, OpenReadSeekSizeClose) {
 
 TEST(DosFiles, ErrorCodes) {
   ResetPc();
-  TempDir dir;
+  ScratchDir dir;
   std::string file = dir.Write("plain", "x");
   std::string locked = dir.Write("locked", "x");
   chmod(locked.c_str(), 0);
@@ -81,7 +69,7 @@ TEST(DosFiles, ErrorCodes) {
 
 TEST(DosFiles, NamesMatchWithoutRegardToCase) {
   ResetPc();
-  TempDir dir;
+  ScratchDir dir;
   dir.Write("Quordemo.mod", "M");
   dir.Write("quordemo.fnt", "F");
   for (const char* name : {"Quordemo.mod", "QUORDEMO.MOD", "QUORDEMO.FNT", "quordemo.FNT"}) {
@@ -104,7 +92,7 @@ TEST(DosFiles, NamesMatchWithoutRegardToCase) {
 // directories, first match wins; a name with a directory part is never moved.
 TEST(DosFiles, BareNamesFallBackToTheDataDirectoriesInOrder) {
   ResetPc();
-  TempDir cwd, first, second;
+  ScratchDir cwd, first, second;
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(cwd.path);
   first.Write("quordemo.mod", "1");
@@ -137,7 +125,7 @@ TEST(DosFiles, BareNamesFallBackToTheDataDirectoriesInOrder) {
 
 TEST(DosFiles, NamesFoundNowhereAreRememberedOnce) {
   ResetPc();
-  TempDir cwd;
+  ScratchDir cwd;
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(cwd.path);
   cwd.Write("HERE.BIN", "H");

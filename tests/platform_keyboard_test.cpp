@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "host/keyscript.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
 
 namespace {
 

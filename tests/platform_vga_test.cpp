@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/bios.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
 #include "video/palette.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
-#include "test_pc.h"
+#include "tests/support/child_process.h"
+#include "tests/support/machine.h"
 #include "video/screen.h"
 
 namespace {

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "music/music_state.h"
 #include "effects/starfield.h"
 #include "effects/trig_table.h"
+#include "music/music_state.h"
 #include "platform/random.h"
-#include "run_program.h"
-#include "show_machine.h"
-#include "test_pc.h"
+#include "tests/support/child_process.h"
+#include "tests/support/machine.h"
+#include "tests/support/trace_capture.h"
 #include "video/screen.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "run_program.h"
+#include "tests/support/child_process.h"
 
 namespace {
 

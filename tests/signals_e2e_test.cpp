@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "run_program.h"
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "test_pc.h"
+#include "tests/support/machine.h"
 
 namespace {
 

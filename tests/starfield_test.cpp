@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "music/music_state.h"
 #include "effects/trig_table.h"
 #include "host/framelog.h"
+#include "music/music_state.h"
 #include "platform/random.h"
 #include "platform/trace.h"
-#include "show_machine.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
+#include "tests/support/trace_capture.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
@@ -290,8 +290,8 @@ TEST_F(Starfield, DisplayedFramesFollowTheFrameOrder) {
   // VirtualScreen is clear again once the frame has been shown. The copy
   // comes right after the retrace wait: what a retrace shows is the frame
   // before.
-  char logFile[] = "/tmp/quorstarlog.XXXXXX";
-  close(mkstemp(logFile));
+  ScratchDir dir;
+  std::string logFile = dir / "frames.txt";
   framelog::Open(logFile);
   StartStars();
   EXPECT_EQ(retrace::Count(), 1u);  // the palette comes back in one retrace
@@ -314,7 +314,6 @@ TEST_F(Starfield, DisplayedFramesFollowTheFrameOrder) {
   std::vector<std::string> log;
   std::ifstream in(logFile);
   for (std::string line; std::getline(in, line);) log.push_back(line);
-  std::remove(logFile);
   ASSERT_EQ(log.size(), 401u);
   for (int k = 2; k <= 400; k++) {
     char want[16];
@@ -377,14 +376,9 @@ TEST_F(Starfield, StarLoopRunsUntilTheBandHasClosed) {
     AllocVirtualScreen();
     ClearBuffer(VirtualScreen, 255);
     MusicEnabled = c.music;
-    char file[] = "/tmp/quorstars.XXXXXX";
-    int fd = mkstemp(file);
-    close(fd);
-    trace::Open(file);
+    TraceCapture capture;
     StarLoop();
-    trace::Close();
-    std::vector<MusicCall> calls = MusicCallsIn(file);
-    std::remove(file);
+    std::vector<MusicCall> calls = capture.MusicCalls();
     EXPECT_EQ(retrace::Count(), 150u);
     EXPECT_EQ(LastKey, 27);
     EXPECT_EQ(BandHalfHeight, -1);

@@ -16,7 +16,7 @@
 #include "host/cp437.h"
 #include "resources/crunched_screen.h"
 #include "resources/end_screen_data.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
 #include "video/palette.h"
 #include "video/screen.h"
 

@@ -20,8 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "pty.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
+#include "tests/support/pty.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ struct Child {
   pid_t pid = -1;
   std::string out;
   termios before{};
-  std::filesystem::path dir;
+  ScratchDir scratch;
+  std::filesystem::path dir = scratch.path;
 
   // How the child is started: its terminal's width, more environment, and
   // standard output into a file instead of the terminal.
@@ -129,8 +131,6 @@ struct Child {
     return s;
   }
   explicit Child(const Setup& setup) : pty(setup.columns, 25) {
-    char name[] = "/tmp/quorterm.XXXXXX";
-    dir = mkdtemp(name);
     tcgetattr(pty.slave, &before);
     // Everything the child needs is made before the fork.
     std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
@@ -179,7 +179,6 @@ struct Child {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
     }
-    std::filesystem::remove_all(dir);
   }
 
   // Reads until the output holds `text` (or five seconds pass).

@@ -10,28 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "music/music_state.h"
 #include "effects/starfield.h"
+#include "music/music_state.h"
 #include "platform/trace.h"
-#include "show_machine.h"
-#include "test_pc.h"
+#include "tests/support/machine.h"
+#include "tests/support/trace_capture.h"
 #include "video/screen.h"
 
 namespace {
-
-// Runs `f` with the event trace on and answers its player calls.
-template <typename F>
-std::vector<MusicCall> PlayerCallsOf(F&& f) {
-  char file[] = "/tmp/quortrans.XXXXXX";
-  int fd = mkstemp(file);
-  close(fd);
-  trace::Open(file);
-  f();
-  trace::Close();
-  std::vector<MusicCall> out = MusicCallsIn(file);
-  std::remove(file);
-  return out;
-}
 
 // The truncated volume in exact arithmetic: counter x 6464 / 10000.
 std::string VolumeCall(int counter) {

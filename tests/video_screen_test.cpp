@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "test_pc.h"
+#include "tests/support/machine.h"
 #include "video/palette.h"
 #include "video/screen.h"
 

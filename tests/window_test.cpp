@@ -23,8 +23,8 @@
 #include "host/render/frame_rgb.h"
 #include "host/window_keys.h"
 #include "pixel_sizes.h"
-#include "test_pc.h"
-#include "xserver.h"
+#include "tests/support/machine.h"
+#include "tests/support/xserver.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
-// A fresh emulated PC on the headless host for unit tests.
+// A fresh emulated PC on the headless host, for unit tests and benchmarks;
+// the show's graphics machine; a call that ends the program.
 #pragma once
 
 #include <string>
 
+#include "host/framelog.h"
 #include "host/headless.h"
 #include "host/keyscript.h"
 #include "platform/bios.h"
@@ -13,21 +15,29 @@
 #include "platform/pc.h"
 #include "platform/retrace.h"
 #include "platform/vga.h"
+#include "video/screen.h"
 
+// Every module of the machine at power-on, on a headless host whose keys are
+// the key script `keys` (tests write valid ones).
 inline void ResetPc(const std::string& keys = "", bool noSound = false) {
   host::HostOptions o;
   o.headless = true;
   std::string bad;
   keyscript::Parse(keys, o.keys, bad);
   o.noSoundDevice = noSound;
-  pc::InstallHost(host::CreateHeadlessHost(o));
-  dos::ResetForTest();
-  bios::ResetForTest();
-  vga::ResetForTest();
-  retrace::ResetForTest();
-  keyboard::ResetForTest();
-  console::ResetForTest();
-  pc::PowerOnDisplay();
+  framelog::Close();
+  pc::ResetMachine(host::CreateHeadlessHost(o));
+}
+
+// The machine in mode 13h with both frames cleared to colour 255, as the show
+// has it when its effects run.
+inline void StartShowMachine() {
+  ResetPc();
+  BuildRowOffsets();
+  SetGraphicsMode();
+  AllocVirtualScreen();
+  ClearBuffer(VgaFrame, 255);
+  ClearBuffer(VirtualScreen, 255);
 }
 
 // Runs a call that ends the program and answers its exit code (-1 if it returns).

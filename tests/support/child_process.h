@@ -12,20 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 struct ProgramRun {
   int exitCode = -1;
   std::string out, err;
-};
-
-// A scratch directory, removed at the end of the test.
-struct ScratchDir {
-  std::filesystem::path path;
-  ScratchDir() {
-    char name[] = "/tmp/quorrun.XXXXXX";
-    path = mkdtemp(name);
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path); }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
 
 inline std::string ReadFileText(const std::string& path) {
