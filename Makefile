@@ -11,6 +11,7 @@ JOBS ?= $(shell n=$$(nproc); echo $$((n < 8 ? n : 8)))
 # Each is a target of the same name below; adding a step is one line here.
 CI_STEPS += package
 CI_STEPS += clang-build
+CI_STEPS += clang-tidy
 CI_STEPS += asan-ubsan
 CI_STEPS += web-test
 CI_STEPS += fuzz-briefly
@@ -112,6 +113,12 @@ fuzz-briefly:
 # One whole headless show with music under valgrind's memcheck.
 memcheck: build
 	@bash tools/memcheck-show.sh $(BUILD)
+# clang-tidy with .clang-tidy over every source of the default build's
+# compile_commands.json, in parallel; a run that hangs ends after 15 minutes.
+TIDY_SOURCES := '^$(CURDIR)/(demo|effects|video|resources|music|platform|host|tools|app|tests|bench|fuzz)/'
+clang-tidy: build
+	@timeout 900 run-clang-tidy-14 -p $(BUILD) -j $(JOBS) -quiet $(TIDY_SOURCES) \
+	  >$(BUILD)/clang-tidy.log 2>&1 || { grep -A3 -E "error:|warning:" $(BUILD)/clang-tidy.log; exit 1; }
 
 bench: build
 	$(BUILD)/bench/quordemo_bench

@@ -40,7 +40,7 @@ constexpr NumberedKey kNumberedKeys[] = {
 
 bool FinalKeyOf(uint8_t final, uint8_t& scan) {
   for (const FinalKey& k : kFinalKeys) {
-    if (k.final == final) {
+    if (static_cast<uint8_t>(k.final) == final) {
       scan = k.scan;
       return true;
     }

@@ -21,7 +21,8 @@ uint8_t ScanCodeOf(uint8_t ascii) {
   if (ascii == kEscCode) return scan::kEsc;
   for (int r = 0; r < 4; r++) {
     for (int i = 0; kRows[r][i]; i++) {
-      if (kRows[r][i] == ascii || kShifted[r][i] == ascii)
+      if (static_cast<uint8_t>(kRows[r][i]) == ascii ||
+          static_cast<uint8_t>(kShifted[r][i]) == ascii)
         return static_cast<uint8_t>(kFirst[r] + i);
     }
   }

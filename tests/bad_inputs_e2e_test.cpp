@@ -117,14 +117,14 @@ struct Row {
 };
 
 TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
-  auto module = [](std::function<void(const Place&)> make) {
+  auto module = [](const std::function<void(const Place&)>& make) {
     return [make](const Place& p) {
       PutProgram(p, PackedProgram());
       fs::remove(p.In("Quordemo.mod"));
       make(p);
     };
   };
-  auto loose = [](const char* name, std::function<void(const std::string&)> spoil) {
+  auto loose = [](const char* name, const std::function<void(const std::string&)>& spoil) {
     return [name, spoil](const Place& p) {
       LooseFiles(p);
       fs::remove(p.In(name));

@@ -117,7 +117,7 @@ TEST(DataFilesFont, SpaceIsBlankAndBracketsAreColourZero) {
   std::vector<uint8_t> font = DataFile("QUORDEMO.FNT");
   ASSERT_EQ(font.size(), 62u * kGlyphBytes);
   EXPECT_EQ(GlyphColours(font, ' '), std::set<uint8_t>{255});
-  for (int code : {'[', '\\', ']'})
+  for (unsigned char code : {'[', '\\', ']'})
     EXPECT_EQ(GlyphColours(font, code), std::set<uint8_t>{0}) << char(code);
 }
 

@@ -34,7 +34,7 @@ ProgramRun Icon(const ScratchDir& dir, const std::string& picture, const std::st
 std::vector<double> Mean(const std::vector<uint8_t>& rgb) {
   std::vector<double> m(3, 0.0);
   for (size_t i = 0; i < rgb.size(); i++) m[i % 3] += rgb[i];
-  for (double& v : m) v /= static_cast<double>(rgb.size() / 3);
+  for (double& v : m) v /= static_cast<double>(rgb.size()) / 3;
   return m;
 }
 

@@ -14,6 +14,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/machine.h"
 #include "tests/support/palette.h"
+#include "tools/packer/container.h"
 #include "video/palette.h"
 #include "video/screen.h"
 
@@ -83,16 +84,8 @@ struct PictureFixture {
   void Provide(const std::string& picture, bool packed) {
     std::string exe(500, 'E');
     if (packed) {
-      std::string body = exe + "font" + picture + "text";
-      std::string tail;
-      uint32_t offsets[51] = {500, 504, static_cast<uint32_t>(504 + picture.size()),
-                              static_cast<uint32_t>(508 + picture.size())};
-      for (uint32_t v : offsets) {
-        for (int b = 0; b < 4; b++) tail += static_cast<char>(v >> (8 * b) & 0xFF);
-      }
-      tail += static_cast<char>(53);
-      tail += kContainerSignature;
-      std::ofstream(dir / "prog", std::ios::binary) << body + tail;
+      std::ofstream(dir / "prog", std::ios::binary)
+          << PackContainer(exe, {"font", picture, "text"});
     } else {
       std::ofstream(dir / "prog", std::ios::binary) << exe;
       std::ofstream(dir / "QUORDEMO.PCX", std::ios::binary) << picture;

@@ -15,6 +15,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/machine.h"
+#include "tools/packer/container.h"
 #include "video/screen.h"
 
 namespace {
@@ -51,29 +52,6 @@ std::string Pattern(size_t n, uint8_t seed) {
   return s;
 }
 
-// The container's tail, written by hand from the format (independently of
-// the packer): 51 little-endian offsets, the length byte, the signature.
-std::string Tail(const std::vector<uint32_t>& offsets) {
-  std::string t;
-  for (int i = 0; i <= kMaxResources; i++) {
-    uint32_t v = i < static_cast<int>(offsets.size()) ? offsets[i] : 0;
-    for (int b = 0; b < 4; b++) t += static_cast<char>(v >> (8 * b) & 0xFF);
-  }
-  t += static_cast<char>(53);
-  t += "* Packed with Quorlax Zembly v1.00 utility (C) 1996 *";
-  return t;
-}
-
-std::string Packed(const std::string& exe, const std::vector<std::string>& entries) {
-  std::string body = exe;
-  std::vector<uint32_t> offsets = {static_cast<uint32_t>(exe.size())};
-  for (const std::string& e : entries) {
-    body += e;
-    offsets.push_back(static_cast<uint32_t>(body.size()));
-  }
-  return body + Tail(offsets);
-}
-
 // The demo's table: count 3 and its three names.
 void DemoTable() {
   ResourceTable.count = 3;
@@ -89,6 +67,17 @@ void ProbeFile(const std::string& path) {
 }
 
 constexpr uint8_t kGuard = 0xEE;
+
+TEST(ContainerWriter, TailIsTheDirectoryThenTheCountedSignature) {
+  // Worked by hand from the format: resource 1 spans bytes 10..12 of a
+  // 10-byte program; 51 little-endian offsets, the length 53, the text.
+  std::string want("\x0A\0\0\0\x0D\0\0\0", 8);
+  want += std::string(49 * 4, '\0');
+  want += '\x35';
+  want += "* Packed with Quorlax Zembly v1.00 utility (C) 1996 *";
+  EXPECT_EQ(ContainerTail({10, 13}), want);
+  EXPECT_EQ(PackContainer(std::string(10, 'P'), {"abc"}), std::string(10, 'P') + "abc" + want);
+}
 
 TEST(ResourceTable, DeliveredDirectoryGivesEachEntryFromItsPlace) {
   ResetPc();
@@ -145,7 +134,7 @@ TEST(ResourceTable, SignatureMustMatchExactly) {
   for (const Case& c : cases) {
     ResetPc();
     ScratchDir dir;
-    std::string file = Packed(Pattern(300, 9), {"abc"});
+    std::string file = PackContainer(Pattern(300, 9), {"abc"});
     if (c.fromEnd > 0) file[file.size() - c.fromEnd] = c.value;
     std::ofstream(dir / "prog", std::ios::binary) << file;
     ProbeFile(dir / "prog");
@@ -196,7 +185,8 @@ TEST(ResourceTable, NeverStoresMoreThanTheDestinationHolds) {
     LooseDir loose;
     std::string resource = Pattern(c.size, 5);
     if (c.packed) {
-      dos::SetProgramFileForTest(loose.Write("prog", Packed(Pattern(700, 1), {"xy", resource})));
+      dos::SetProgramFileForTest(
+          loose.Write("prog", PackContainer(Pattern(700, 1), {"xy", resource})));
     } else {
       dos::SetProgramFileForTest(loose.Write("prog", Pattern(700, 1)));
       loose.Write("QUORDEMO.PCX", resource);
@@ -237,7 +227,7 @@ TEST(ResourceTable, DamagedDirectoriesStopWithCode100BeforeStoringAByte) {
   for (const Case& c : cases) {
     ResetPc();
     ScratchDir dir;
-    std::string file = Pattern(300, 1) + Pattern(40, 2) + Tail({0, 300, c.start, c.end});
+    std::string file = Pattern(300, 1) + Pattern(40, 2) + ContainerTail({0, 300, c.start, c.end});
     ASSERT_EQ(file.size(), kN);
     std::ofstream(dir / "prog", std::ios::binary) << file;
     ProbeFile(dir / "prog");
@@ -287,7 +277,7 @@ TEST(ResourceTable, FailingFileOperationsStopWithTheDosCode) {
   EXPECT_EQ(StopOf([] { ProbeContainer(); }, reports[0]), 2);
   ResetPc();
   ScratchDir dir;
-  std::ofstream(dir / "prog", std::ios::binary) << Packed("exe", {"a"});
+  std::ofstream(dir / "prog", std::ios::binary) << PackContainer("exe", {"a"});
   ProbeFile(dir / "prog");
   ResourceTable.count = 1;
   std::filesystem::remove(dir / "prog");
@@ -305,7 +295,7 @@ TEST(ResourceTable, FailingFileOperationsStopWithTheDosCode) {
 TEST(ResourceTable, ProgramFileTooShortForTheProbeStopsWithCode100) {
   // Shorter than the signature; and a valid signature with no room for the
   // directory before it.
-  std::string signatureOnly = Tail({}).substr(kDirectoryBytes);
+  std::string signatureOnly = ContainerTail({}).substr(kDirectoryBytes);
   for (const std::string& file : {std::string("MZ short"), Pattern(100, 3) + signatureOnly}) {
     ResetPc();
     ScratchDir dir;
@@ -348,7 +338,7 @@ TEST(ResourceTable, EveryLoadAndFileTestClosesItsFile) {
   LooseDir loose;
   loose.Write("Quordemo.mod", "M.K.");
   loose.Write("QUORDEMO.TXT", "text");
-  std::string prog = loose.Write("prog", Packed(Pattern(100, 1), {"abc", "de"}));
+  std::string prog = loose.Write("prog", PackContainer(Pattern(100, 1), {"abc", "de"}));
   for (int i = 0; i < 40; i++) {
     EXPECT_TRUE(FileExists("QUORDEMO.MOD"));
     EXPECT_FALSE(FileExists("MISSING.MOD"));
@@ -434,7 +424,7 @@ TEST(ResourcePacker, WritesTheFormatTheReaderExpects) {
   ASSERT_EQ(run.exitCode, 0) << run.err;
   // Byte for byte what the hand-written container of these files holds.
   EXPECT_EQ(ReadFileText(dir / "out"),
-            Packed(Pattern(1000, 1), {Pattern(10, 2), "", Pattern(3, 3)}));
+            PackContainer(Pattern(1000, 1), {Pattern(10, 2), "", Pattern(3, 3)}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // sparkle, as a SIZE x SIZE RGB icon. The picture is a 320x200 PCX with its
 // palette in the last 768 bytes, decoded the way the show decodes it.
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
       }
       for (int c = 0; c < 3; c++) {
         rgb[(static_cast<size_t>(oy) * n + ox) * 3 + c] =
-            static_cast<uint8_t>(sum[c] / weight + 0.5);
+            static_cast<uint8_t>(std::lround(sum[c] / weight));
       }
     }
   }

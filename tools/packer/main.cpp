@@ -1,9 +1,7 @@
 // quorpack <executable> <resource>... -o <output>
 //
-// Writes the executable followed by the resources in the given order (index 1
-// first), the directory of 51 little-endian offsets and the signature, and
-// makes the output executable. The offsets are absolute positions in the
-// output, so the executable part must not change size afterwards.
+// Writes the executable with the resources appended in the given order
+// (container.h) and makes the output executable.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -11,9 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "resources/resource_table.h"
+#include "tools/packer/container.h"
 
 namespace {
 
@@ -21,15 +21,11 @@ void Usage() {
   std::fprintf(stderr, "usage: quorpack <executable> <resource>... -o <output>\n");
 }
 
-bool ReadWhole(const std::string& path, std::vector<char>& bytes) {
+bool ReadWhole(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   return !in.bad();
-}
-
-void PutLittleEndian(std::vector<char>& out, uint32_t v) {
-  for (int i = 0; i < 4; i++) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
 }
 
 }  // namespace
@@ -60,15 +56,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<char> image;
-  if (!ReadWhole(inputs[0], image)) {
+  std::string program;
+  if (!ReadWhole(inputs[0], program)) {
     std::fprintf(stderr, "quorpack: cannot read %s\n", inputs[0].c_str());
     return 1;
   }
-  uint32_t offsets[kMaxResources + 1] = {};
-  offsets[0] = static_cast<uint32_t>(image.size());
+  std::vector<std::string> contents;
+  uint64_t total = program.size() + kContainerTailBytes;
   for (size_t i = 1; i <= resources; i++) {
-    std::vector<char> bytes;
+    std::string bytes;
     if (!ReadWhole(inputs[i], bytes)) {
       std::fprintf(stderr, "quorpack: cannot read %s\n", inputs[i].c_str());
       return 1;
@@ -79,16 +75,14 @@ int main(int argc, char** argv) {
                    inputs[i].c_str(), bytes.size(), kMaxResourceBytes);
       return 1;
     }
-    image.insert(image.end(), bytes.begin(), bytes.end());
-    offsets[i] = static_cast<uint32_t>(image.size());
+    total += bytes.size();
+    contents.push_back(std::move(bytes));
   }
-  if (image.size() + kContainerTailBytes > UINT32_MAX) {
+  if (total > UINT32_MAX) {
     std::fprintf(stderr, "quorpack: the output would exceed 4 GiB\n");
     return 1;
   }
-  for (uint32_t offset : offsets) PutLittleEndian(image, offset);
-  image.push_back(static_cast<char>(kSignatureLength));
-  image.insert(image.end(), kContainerSignature, kContainerSignature + kSignatureLength);
+  std::string image = PackContainer(program, contents);
 
   // Written beside the output and renamed into place, so that a failed run
   // leaves no half-written program behind.
