@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -29,14 +30,9 @@ std::vector<uint8_t> DataFile(const std::string& name) {
   return ReadBytes(fs::path(QUOR_SOURCE_DIR) / "data" / name);
 }
 
-// Runs a generator from the build's tool directory; answers its exit status (-1 when it could
-// not run).
+// Runs a generator from the build's tool directory; answers its exit status.
 int RunTool(const std::string& tool, const std::vector<std::string>& args) {
-  std::string command = "'" + std::string(QUOR_TOOLS_DIR) + "/" + tool + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " 2>/dev/null";
-  int status = std::system(command.c_str());
-  return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return RunProgram(std::string(QUOR_TOOLS_DIR) + "/" + tool, args, ".").exitCode;
 }
 
 // ---------------------------------------------------------------------------------------------

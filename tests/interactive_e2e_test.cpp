@@ -95,31 +95,15 @@ class InteractiveRun : public ::testing::Test {
   }
 
   void Start(const std::string& cwd) {
-    std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
-                                    std::string("DISPLAY=") + std::getenv("DISPLAY"),
-                                    "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
-    // A sanitizer run's settings reach the program too.
-    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"}) {
-      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = PackedProgram();
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(pty_.master);
-      setsid();
-      ioctl(pty_.slave, TIOCSCTTY, 0);
-      dup2(pty_.slave, 0);
-      dup2(pty_.slave, 1);
-      dup2(pty_.slave, 2);
-      close(pty_.slave);
-      if (chdir(cwd.c_str()) != 0) _exit(126);
-      char* argv[] = {program.data(), nullptr};
-      execve(program.c_str(), argv, envp.data());
-      _exit(127);
-    }
+    ChildSetup setup;
+    setup.program = PackedProgram();
+    setup.cwd = cwd;
+    setup.terminal = pty_.slave;
+    setup.closeInChild = {pty_.master};
+    setup.env = {"COLORTERM=truecolor", "TERM=xterm-256color",
+                 std::string("DISPLAY=") + std::getenv("DISPLAY"), "SDL_AUDIODRIVER=dummy",
+                 "PATH=/usr/bin:/bin"};
+    pid_ = StartChild(setup, io_).pid;
   }
 
   // Reads the terminal until `text` shows or `seconds` pass.
@@ -168,6 +152,7 @@ class InteractiveRun : public ::testing::Test {
   Display* x_ = nullptr;
   Pty pty_{100, 30};
   pid_t pid_ = -1;
+  ScratchDir io_;  // the child's standard streams are the terminal; nothing lands here
   std::string out_;
 };
 

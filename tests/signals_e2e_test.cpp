@@ -205,18 +205,14 @@ TEST(Signals, AClosedPipeOnStandardOutputIsNoEnd) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
   close(fds[0]);
-  ScratchDir dir, io;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(fds[1], 1);
-    FILE* err = freopen((io / "err").c_str(), "w", stderr);
-    (void)err;
-    std::string program = PackedProgram();
-    execl(program.c_str(), program.c_str(), "--headless", "--keys", "n,x,@300:ctrl-break", nullptr);
-    _exit(127);
-  }
+  ScratchDir io;
+  ChildSetup setup;
+  setup.program = PackedProgram();
+  setup.args = {"--headless", "--keys", "n,x,@300:ctrl-break"};
+  setup.out = fds[1];
+  StartedProgram started = StartChild(setup, io);
   close(fds[1]);
-  ProgramRun run = FinishProgram({pid, io / "out", io / "err"}, 30);
+  ProgramRun run = FinishProgram(started, 30);
   EXPECT_EQ(run.exitCode, 255);
   EXPECT_EQ(run.err, "^C\n");
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/machine.h"
 #include "tests/support/pty.h"
 #include "tests/support/scratch_dir.h"
@@ -132,7 +133,11 @@ struct Child {
   }
   explicit Child(const Setup& setup) : pty(setup.columns, 25) {
     tcgetattr(pty.slave, &before);
-    // Everything the child needs is made before the fork.
+    ChildSetup child;
+    child.program = QUOR_BARE_PROGRAM;
+    child.cwd = dir.string();
+    child.terminal = pty.slave;
+    child.closeInChild = {pty.master};
     std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
                                     std::string("SDL_VIDEODRIVER=") + setup.videoDriver,
                                     "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
@@ -143,37 +148,13 @@ struct Child {
       env.push_back(e);
     }
     if (const char* home = getenv("HOME")) env.push_back(std::string("HOME=") + home);
-    std::string outFile = (dir / "stdout").string();
-    bool toFile = setup.outputToFile;
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string errFile = (dir / "stderr").string();
-    const char* program = QUOR_BARE_PROGRAM;
-    pid = fork();
-    if (pid == 0) {
-      close(pty.master);
-      // The program keeps what it was started with ignored; these tests send
-      // each, whatever the test runner ignores.
-      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) signal(sig, SIG_DFL);
-      setsid();
-      ioctl(pty.slave, TIOCSCTTY, 0);
-      dup2(pty.slave, 0);
-      if (toFile) {
-        int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-      } else {
-        dup2(pty.slave, 1);
-      }
-      close(pty.slave);
-      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err, 2);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      char* argv[] = {const_cast<char*>(program), nullptr};
-      execve(program, argv, envp.data());
-      _exit(127);
-    }
+    child.env = env;
+    // Standard error always into its file; standard output there when asked.
+    child.err = kIntoFile;
+    if (setup.outputToFile) child.out = kIntoFile;
+    pid = StartChild(child, scratch).pid;
   }
+
   ~Child() {
     if (pid > 0) {
       kill(pid, SIGKILL);
@@ -200,7 +181,7 @@ struct Child {
     return -1;
   }
   std::string Stdout() const {
-    std::ifstream in(dir / "stdout", std::ios::binary);
+    std::ifstream in(dir / "out", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   bool ModesRestored() const {
@@ -353,7 +334,7 @@ TEST(TerminalProgram, NoDisplayEndsBeforeTheDialog) {
   EXPECT_EQ(c.Wait(), 1);
   EXPECT_EQ(c.out, "");
   EXPECT_TRUE(c.ModesRestored());
-  std::ifstream err(c.dir / "stderr");
+  std::ifstream err(c.dir / "err");
   std::string line;
   std::getline(err, line);
   EXPECT_EQ(line, "quordemo: no display for the window; use --headless to run without one");

@@ -1,13 +1,17 @@
-// Runs the real program as a child process (headless end-to-end tests).
+// Runs programs as child processes: the real program in end-to-end tests,
+// the tools, the program on a pseudo-terminal.
 #pragma once
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,35 +37,96 @@ inline std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-// A child started by StartProgram: its pid and where its output goes.
+// A child started by StartChild: its pid and where its output goes.
 struct StartedProgram {
   pid_t pid = -1;
   std::string outFile, errFile;
 };
 
-// Starts `program args...` in `cwd` with no standard input, output into
-// files of `io`.
-inline StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
-                                   const std::string& cwd, const ScratchDir& io) {
+// How a child starts. By default standard input is /dev/null and standard
+// output and error go to the files "out" and "err" of the scratch directory
+// given to StartChild. A terminal (the slave side of a pseudo-terminal)
+// becomes the child's controlling terminal and each standard stream not
+// given otherwise. A stream given a descriptor uses it; kIntoFile sends
+// output to its file even with a terminal.
+constexpr int kIntoFile = -2;
+struct ChildSetup {
+  std::string program;
+  std::vector<std::string> args;
+  std::string cwd = ".";
+  int in = -1, out = -1, err = -1;
+  int terminal = -1;
+  // Descriptors of the test the child must not keep (the master side of its
+  // terminal, the write end of a pipe it should not hold open).
+  std::vector<int> closeInChild;
+  // The whole environment when set (a sanitizer run's settings are added);
+  // the test's own otherwise.
+  std::optional<std::vector<std::string>> env;
+};
+
+// Starts a child as `setup` says. Everything it needs is made before the fork.
+inline StartedProgram StartChild(const ChildSetup& setup, const ScratchDir& io) {
   StartedProgram started{-1, io / "out", io / "err"};
-  const std::string& outFile = started.outFile;
-  const std::string& errFile = started.errFile;
+  std::vector<std::string> env;
+  std::vector<char*> envp;
+  if (setup.env) {
+    env = *setup.env;
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "LD_PRELOAD"}) {
+      if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(setup.program.c_str()));
+  for (const std::string& a : setup.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const char* outFile = started.outFile.c_str();
+  const char* errFile = started.errFile.c_str();
   pid_t pid = fork();
   if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
-    FILE* in = freopen("/dev/null", "r", stdin);
-    FILE* out = freopen(outFile.c_str(), "w", stdout);
-    FILE* err = freopen(errFile.c_str(), "w", stderr);
-    (void)in, (void)out, (void)err;
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    for (int fd : setup.closeInChild) close(fd);
+    // The program keeps what it was started with ignored; tests send each of
+    // these, whatever the test runner ignores.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) signal(sig, SIG_DFL);
+    if (setup.terminal >= 0) {
+      setsid();
+      ioctl(setup.terminal, TIOCSCTTY, 0);
+    }
+    auto use = [&](int given, int fd, const char* file, int flags) {
+      int from = given >= 0                           ? given
+                 : given == -1 && setup.terminal >= 0 ? setup.terminal
+                 : file                               ? open(file, flags, 0644)
+                                                      : open("/dev/null", O_RDONLY);
+      if (from < 0 || dup2(from, fd) < 0) _exit(126);
+    };
+    use(setup.in, 0, nullptr, 0);
+    use(setup.out, 1, outFile, O_WRONLY | O_CREAT | O_TRUNC);
+    use(setup.err, 2, errFile, O_WRONLY | O_CREAT | O_TRUNC);
+    for (int fd : {setup.in, setup.out, setup.err, setup.terminal}) {
+      if (fd > 2) close(fd);
+    }
+    if (chdir(setup.cwd.c_str()) != 0) _exit(126);
+    if (setup.env) {
+      execve(setup.program.c_str(), argv.data(), envp.data());
+    } else {
+      execv(setup.program.c_str(), argv.data());
+    }
     _exit(127);
   }
   started.pid = pid;
   return started;
+}
+
+// Starts `program args...` in `cwd` with no standard input, output into
+// files of `io`.
+inline StartedProgram StartProgram(const std::string& program, const std::vector<std::string>& args,
+                                   const std::string& cwd, const ScratchDir& io) {
+  ChildSetup setup;
+  setup.program = program;
+  setup.args = args;
+  setup.cwd = cwd;
+  return StartChild(setup, io);
 }
 
 // Waits for a started program; one that is still running after `limitSeconds`
