@@ -138,6 +138,7 @@ struct Child {
     child.cwd = dir.string();
     child.terminal = pty.slave;
     child.closeInChild = {pty.master};
+    child.defaultSignals = true;
     std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
                                     std::string("SDL_VIDEODRIVER=") + setup.videoDriver,
                                     "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};

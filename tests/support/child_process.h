@@ -59,6 +59,10 @@ struct ChildSetup {
   // Descriptors of the test the child must not keep (the master side of its
   // terminal, the write end of a pipe it should not hold open).
   std::vector<int> closeInChild;
+  // The program keeps what it was started with ignored: a test that sends
+  // signals starts it with them at their defaults, whatever the test runner
+  // ignores. Otherwise the child inherits the test's dispositions.
+  bool defaultSignals = false;
   // The whole environment when set (a sanitizer run's settings are added);
   // the test's own otherwise.
   std::optional<std::vector<std::string>> env;
@@ -86,9 +90,9 @@ inline StartedProgram StartChild(const ChildSetup& setup, const ScratchDir& io) 
   pid_t pid = fork();
   if (pid == 0) {
     for (int fd : setup.closeInChild) close(fd);
-    // The program keeps what it was started with ignored; tests send each of
-    // these, whatever the test runner ignores.
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) signal(sig, SIG_DFL);
+    if (setup.defaultSignals) {
+      for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2}) signal(sig, SIG_DFL);
+    }
     if (setup.terminal >= 0) {
       setsid();
       ioctl(setup.terminal, TIOCSCTTY, 0);
