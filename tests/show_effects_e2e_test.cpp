@@ -21,6 +21,7 @@
 #include "music/music_state.h"
 #include "platform/random.h"
 #include "tests/support/child_process.h"
+#include "tests/support/fade_volumes.h"
 #include "tests/support/machine.h"
 #include "tests/support/trace_capture.h"
 #include "video/screen.h"
@@ -199,7 +200,7 @@ TEST_F(ShowEffectsE2E, RevealRaisesTheVolumeOncePerRetrace) {
     got.push_back(std::stoi(volumes[1 + i].text.substr(22)));
   }
   std::vector<int> want;
-  for (int i = 0; i <= 99; i++) want.push_back(i * 6464 / 10000);
+  for (int i = 0; i <= 99; i++) want.push_back(kFadeVolumes[i]);
   EXPECT_EQ(got, want);
   EXPECT_EQ(std::vector<int>(got.begin(), got.begin() + 5), (std::vector<int>{0, 0, 1, 1, 2}));
   EXPECT_EQ(got[98], 63);
@@ -279,7 +280,7 @@ TEST_F(ShowEffectsE2E, ClosingStartsTheFrameAfterTheEscAndTakes100) {
     got.push_back(std::stoi(e.text.substr(22)));
   }
   std::vector<int> want;
-  for (int h = 99; h >= 0; h--) want.push_back(h * 6464 / 10000);
+  for (int h = 99; h >= 0; h--) want.push_back(kFadeVolumes[h]);
   EXPECT_EQ(got, want);
   EXPECT_EQ(got.front(), 63);
   EXPECT_EQ(got.back(), 0);

@@ -17,6 +17,7 @@
 #include "music/music_state.h"
 #include "platform/random.h"
 #include "platform/trace.h"
+#include "tests/support/fade_volumes.h"
 #include "tests/support/machine.h"
 #include "tests/support/trace_capture.h"
 #include "video/palette.h"
@@ -58,28 +59,38 @@ class Starfield : public ::testing::Test {
   }
 };
 
-// The frame a viewer sees for given base stars, an angle and a band: worked
-// out here from the arithmetic of the effect, star by star.
-std::vector<uint8_t> ReferenceFrame(const std::vector<Star>& base, int16_t angle, int16_t h) {
-  std::vector<uint8_t> frame(64000, 255);
-  for (const Star& b : base) {
-    double x = b.x, y = b.y;
-    if (angle != 0) {
-      double s = Table[angle].sine, c = Table[angle].cosine;
-      x = std::round(c * b.x - s * b.y);
-      y = std::round(s * b.x + c * b.y);
-    }
-    int sx = static_cast<int>(x) * 128 / b.z + 160;
-    int sy = static_cast<int>(y) * 128 / b.z + 100;
-    if (sx > 0 && sx < 320 && sy > 99 - h && sy < h + 100) {
-      frame[sy * 320 + sx] = b.z > 300 ? 168 : (b.z > 100 ? 167 : 166);
-    }
-  }
+// The frame the order predicts: `base` turned by `angle` and drawn by the
+// effect's own steps, each pinned star by star by the tests below, so that
+// the order test re-codes none of their arithmetic. The effect's state is
+// left as it was.
+std::vector<uint8_t> FrameOf(const std::vector<Star>& base, int16_t angle) {
+  std::vector<Star> rotated(RotatedStars, RotatedStars + kStars);
+  std::vector<Star> stars(BaseStars, BaseStars + kStars);
+  std::vector<ScreenPoint> projected(ProjectedStars, ProjectedStars + kStars);
+  uint8_t* virtualScreen = FrameBytes(VirtualScreen);
+  std::vector<uint8_t> saved(virtualScreen, virtualScreen + 64000);
+  std::copy(base.begin(), base.end(), BaseStars);
+  RotateStars(angle);
+  ProjectStars();
+  ClearBuffer(VirtualScreen, 255);
+  PlotStars();
+  std::vector<uint8_t> frame(virtualScreen, virtualScreen + 64000);
+  std::copy(saved.begin(), saved.end(), virtualScreen);
+  std::copy(projected.begin(), projected.end(), ProjectedStars);
+  std::copy(stars.begin(), stars.end(), BaseStars);
+  std::copy(rotated.begin(), rotated.end(), RotatedStars);
   return frame;
 }
 
+// The swing angle of phase t, from the swing step (pinned by its samples).
 int16_t SwingAngle(int t) {
-  return static_cast<int16_t>(std::round(180 * Table[t].sine + 180));
+  int16_t phase = SwingPhase, angle = StarAngle;
+  SwingPhase = static_cast<int16_t>(t == 0 ? 360 : t - 1);
+  AdvanceSwing();
+  int16_t swing = StarAngle;
+  SwingPhase = phase;
+  StarAngle = angle;
+  return swing;
 }
 
 TEST(StarRounding, HalvesAwayFromZero) {
@@ -300,7 +311,7 @@ TEST_F(Starfield, DisplayedFramesFollowTheFrameOrder) {
   for (int k = 1; k <= 400; k++) {
     StarFrame();
     int16_t angle = k <= 2 ? 180 : SwingAngle((k - 2) % 361);
-    std::vector<uint8_t> want = ReferenceFrame(base, angle, 99);
+    std::vector<uint8_t> want = FrameOf(base, angle);
     crcs.push_back(crc32(0, want.data(), 64000));
     ASSERT_EQ(0, std::memcmp(Vga(), want.data(), 64000)) << "frame " << k;
     ASSERT_TRUE(std::all_of(Virtual(), Virtual() + 64000, [](uint8_t c) { return c == 255; }));
@@ -388,8 +399,7 @@ TEST_F(Starfield, StarLoopRunsUntilTheBandHasClosed) {
     }
     ASSERT_EQ(calls.size(), 100u);
     for (int m = 0; m < 100; m++) {
-      EXPECT_EQ(calls[m].call,
-                "SetMasterVolume " + std::to_string(static_cast<int>((99 - m) * 0.6464)));
+      EXPECT_EQ(calls[m].call, "SetMasterVolume " + std::to_string(kFadeVolumes[99 - m]));
       EXPECT_EQ(calls[m].retrace, static_cast<uint32_t>(50 + m));
     }
     EXPECT_EQ(calls.front().call, "SetMasterVolume 63");

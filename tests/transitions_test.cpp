@@ -13,15 +13,15 @@
 #include "effects/starfield.h"
 #include "music/music_state.h"
 #include "platform/trace.h"
+#include "tests/support/fade_volumes.h"
 #include "tests/support/machine.h"
 #include "tests/support/trace_capture.h"
 #include "video/screen.h"
 
 namespace {
 
-// The truncated volume in exact arithmetic: counter x 6464 / 10000.
 std::string VolumeCall(int counter) {
-  return "SetMasterVolume " + std::to_string(counter * 6464 / 10000);
+  return "SetMasterVolume " + std::to_string(kFadeVolumes[counter]);
 }
 
 class Transitions : public ::testing::Test {
@@ -63,7 +63,7 @@ TEST(TransitionVolume, TruncatedProductWithTheDecimalFactor) {
     uint8_t volume;
   } cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {50, 32}, {97, 62}, {98, 63}, {99, 63}};
   for (const Case& c : cases) EXPECT_EQ(VolumeOf(c.counter), c.volume) << c.counter;
-  for (int16_t i = 0; i <= 99; i++) EXPECT_EQ(VolumeOf(i), i * 6464 / 10000) << i;
+  for (int16_t i = 0; i <= 99; i++) EXPECT_EQ(VolumeOf(i), kFadeVolumes[i]) << i;
 }
 
 TEST_F(Transitions, OpeningSweepGrowsFourPixelsAFrameFromBothEnds) {

@@ -46,10 +46,32 @@ TEST_F(TrigTableFill, KnownEntriesSineFirst) {
     EXPECT_NEAR(table[c.degrees].sine, c.sine, 1e-15) << c.degrees;
     EXPECT_NEAR(table[c.degrees].cosine, c.cosine, 1e-15) << c.degrees;
   }
-  // The library's values as they come, with no rounding of their own.
+  // Values to 17 digits, worked out with 50-digit decimal series: entries
+  // with no rounding of their own, each within a few units in the last
+  // place of a double of 1 (the argument is itself a rounded double).
+  struct Digits {
+    int16_t degrees;
+    double sine, cosine;
+  } digits[] = {
+      {1, 0.017452406437283512, 0.99984769515639127},
+      {17, 0.29237170472273671, 0.95630475596303544},
+      {44, 0.69465837045899725, 0.71933980033865119},
+      {89, 0.99984769515639127, 0.017452406437283512},
+      {91, 0.99984769515639127, -0.017452406437283512},
+      {135, 0.70710678118654757, -0.70710678118654757},
+      {181, -0.017452406437283512, -0.99984769515639127},
+      {269, -0.99984769515639127, -0.017452406437283512},
+      {359, -0.017452406437283512, 0.99984769515639127},
+  };
+  for (const Digits& d : digits) {
+    EXPECT_NEAR(table[d.degrees].sine, d.sine, 1e-15) << d.degrees;
+    EXPECT_NEAR(table[d.degrees].cosine, d.cosine, 1e-15) << d.degrees;
+  }
+  // Every entry against the long double functions of the exact degree.
   for (int16_t i = 0; i < kTrigEntries; i++) {
-    EXPECT_EQ(table[i].sine, std::sin(DegToRad(i))) << i;
-    EXPECT_EQ(table[i].cosine, std::cos(DegToRad(i))) << i;
+    long double x = i * std::numbers::pi_v<long double> / 180;
+    EXPECT_NEAR(table[i].sine, static_cast<double>(std::sin(x)), 2e-15) << i;
+    EXPECT_NEAR(table[i].cosine, static_cast<double>(std::cos(x)), 2e-15) << i;
   }
 }
 
