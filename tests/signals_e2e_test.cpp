@@ -96,6 +96,17 @@ TEST(Signals, EachEndingSignalFinishesEveryOutput) {
   }
 }
 
+TEST(Signals, AnEndingSignalFinishesTheVideo) {
+  Show s({"--record-video", "v.mp4"});
+  ASSERT_TRUE(WaitForLines(s.dir / "frames", 100));
+  kill(s.program.pid, SIGTERM);
+  ProgramRun run = FinishProgram(s.program, 60);
+  EXPECT_EQ(run.exitCode, 255);
+  EXPECT_EQ(run.err, "quordemo: ended by SIGTERM\n");
+  // ffmpeg wrote its index at the end of its input: the file is whole.
+  EXPECT_NE(ReadFileText(s.dir / "v.mp4").find("moov"), std::string::npos);
+}
+
 TEST(Signals, ASignalIgnoredAtTheStartStaysIgnored) {
   // As under nohup: SIGHUP is ignored when the program starts.
   struct sigaction ignore {
