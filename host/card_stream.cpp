@@ -29,8 +29,9 @@ void CardStream::Pull(int64_t frames, const Sink& sink) {
 }
 
 void CardStream::PullUntilRetrace(uint32_t n, const Sink& sink) {
-  double seconds = static_cast<double>(n - openedAt_) / pc::kRetraceHz;
-  auto due = static_cast<int64_t>(seconds * format_.rate);
+  // Counted on the retrace clock from retrace 0, the samples of consecutive
+  // retraces add up exactly.
+  int64_t due = pc::SamplesBefore(n, format_.rate) - pc::SamplesBefore(openedAt_, format_.rate);
   if (due > pulledFrames_) Pull(due - pulledFrames_, sink);
 }
 

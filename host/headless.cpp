@@ -61,7 +61,7 @@ class HeadlessHost final : public pc::Host {
 
   void Retrace(const pc::Snapshot& snap) override { PullSound(snap.retrace); }
 
-  void TextChanged(const pc::TextView&) override {}
+  void TextChanged(const pc::TextView& view) override { recorder_.TextChanged(view); }
 
   void TeletypeOutput(const char* text, int length) override {
     std::fwrite(text, 1, static_cast<size_t>(length), stdout);
@@ -78,7 +78,7 @@ class HeadlessHost final : public pc::Host {
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     if (options_.noSoundDevice) return false;
     card_.Open(format, pull, user, keys_.Retrace());
-    recorder_.OpenAudio(format);
+    recorder_.OpenAudio(format, keys_.Retrace());
     return true;
   }
 

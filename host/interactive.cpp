@@ -89,6 +89,7 @@ class InteractiveHost final : public pc::Host {
 
   void RetraceBegins(const pc::Snapshot& snap) override {
     framelog::Retrace(snap);
+    retrace_ = snap.retrace;
     // Every retrace is recorded, those that passed while the program was
     // busy too (the newest picture again), so the video keeps the clock.
     recorder_.Frame(snap);
@@ -114,7 +115,10 @@ class InteractiveHost final : public pc::Host {
     }
   }
 
-  void TextChanged(const pc::TextView& view) override { terminal_->Show(view); }
+  void TextChanged(const pc::TextView& view) override {
+    recorder_.TextChanged(view);
+    terminal_->Show(view);
+  }
 
   void TeletypeOutput(const char* text, int length) override { terminal_->Teletype(text, length); }
 
@@ -126,7 +130,7 @@ class InteractiveHost final : public pc::Host {
     user_ = user;
     format_ = format;
     recordedFrames_ = 0;
-    recorder_.OpenAudio(format);
+    recorder_.OpenAudio(format, retrace_);
     if (!audio_->Open(format, RecordingPull, this)) return false;
     soundSince_ = Now();
     return true;
@@ -193,6 +197,7 @@ class InteractiveHost final : public pc::Host {
   std::atomic<int64_t> recordedFrames_{0};  // sample frames recorded since
   void* user_ = nullptr;
   int64_t start_ = 0;
+  uint32_t retrace_ = 0;  // the last retrace begun
   bool windowShown_ = false;
   bool down_ = false;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/keyscript.h"
+#include "host/video_format.h"
 
 namespace host {
 
@@ -123,6 +124,24 @@ bool ReadScriptFile(const std::string& path, std::string& script, std::string& w
   return true;
 }
 
+std::string Fps(HostOptions& o, const std::string& value) {
+  char* end = nullptr;
+  long n = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != 0 || value[0] < '0' || value[0] > '9' || n < 10 || n > 120) {
+    return "bad value for --fps: " + value + " (10..120)";
+  }
+  o.videoFps = static_cast<int>(n);
+  return {};
+}
+
+std::string VideoFile(HostOptions& o, const std::string& value) {
+  if (!VideoFormatFor(value)) {
+    return "--record-video " + value + ": the name must end in .mp4, .mkv or .webm";
+  }
+  o.recordVideoFile = value;
+  return {};
+}
+
 std::string Keys(HostOptions& o, const std::string& value) {
   std::string script = value, bad;
   if (NamesScriptFile(value)) {
@@ -181,10 +200,14 @@ const OptionRow kTable[] = {
      [](HostOptions& o, const std::string& v) {
        return Text(o, &HostOptions::recordAudioFile, v);
      }},
-    {"--record-video", "FILE", "write a video through ffmpeg (when installed)",
-     [](HostOptions& o, const std::string& v) {
-       return Text(o, &HostOptions::recordVideoFile, v);
-     }},
+    {"--record-video", "FILE",
+     "write a video with the sound through ffmpeg; the name says the format: .mp4 (H.264 and "
+     "AAC), .mkv (lossless: H.264 RGB and FLAC) or .webm (VP9 and Opus)",
+     VideoFile},
+    {"--fps", "N",
+     "with --record-video: N frames a second (10..120), picked from the 70.0863 retraces a "
+     "second for players that cannot show those smoothly",
+     Fps},
     {"--dump-text", "FILE", "write the 4000 bytes of text memory at exit",
      [](HostOptions& o, const std::string& v) { return Text(o, &HostOptions::dumpTextFile, v); }},
     {"--no-sound-device", nullptr, "headless: run as a machine without a sound card",
@@ -276,6 +299,8 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
     if (!wrong.empty()) return Fail(wrong, exitCode);
   }
   if (o.realtime && !o.headless) return Fail("--realtime goes with --headless", exitCode);
+  if (o.videoFps && o.recordVideoFile.empty())
+    return Fail("--fps goes with --record-video", exitCode);
   return true;
 }
 

@@ -28,6 +28,7 @@ struct HostOptions {
   std::string recordFramesDir;
   std::string recordAudioFile;
   std::string recordVideoFile;
+  int videoFps = 0;  // 0: a frame per retrace
   std::string dumpTextFile;
 };
 

@@ -1,39 +1,72 @@
 // What the host options ask to be kept of a run: a PNG per retrace of what
-// the viewer sees, a video through ffmpeg, and the sound card's output as WAV.
-// Both the headless and the interactive host record through it.
+// the viewer sees, the sound card's output as WAV, and a video with sound
+// through ffmpeg. The WAV and the video's sound are on one timeline with the
+// pictures, from retrace 0. Both the headless and the interactive host
+// record through it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "host/options.h"
+#include "host/render/text_render.h"
+#include "host/sound_timeline.h"
 #include "host/video_recorder.h"
 #include "host/wav_writer.h"
 #include "platform/host.h"
 
 namespace host {
 
+// The sound card's output into a WAV file, through a timeline.
+class WavRecording final : public SoundSink {
+ public:
+  bool Open(const std::string& path, uint32_t retrace);
+  bool IsOpen() const { return timeline_.Started(); }
+  SoundTimeline& Sound() { return timeline_; }
+  // Silence up to the retrace it ends at; answers false when the file is not
+  // whole.
+  bool Close(uint32_t retrace);
+  const std::string& Path() const { return path_; }
+
+  void Begin(const pc::SoundFormat& format) override;
+  void Write(const uint8_t* pcm, size_t bytes) override { wav_.Write(pcm, bytes); }
+
+ private:
+  std::string path_;
+  SoundTimeline timeline_;
+  WavWriter wav_;
+  bool failed_ = false;
+};
+
 class Recorder {
  public:
   explicit Recorder(const host::HostOptions& options);
   ~Recorder() { Close(); }
 
-  // One retrace's picture (mode 13h frames; the video shows text mode black).
+  // Every retrace as it begins.
   void Frame(const pc::Snapshot& snap);
+  // The text page after a console operation: its cursor, and the picture
+  // the end of a recording holds.
+  void TextChanged(const pc::TextView& view);
 
-  bool RecordsAudio() const { return !audioFile_.empty(); }
-  void OpenAudio(const pc::SoundFormat& format);
+  bool RecordsAudio() const { return wav_.IsOpen() || video_.IsOpen(); }
+  void OpenAudio(const pc::SoundFormat& format, uint32_t retrace);
   // PCM as the card played it; from whichever thread plays it.
-  void Audio(const uint8_t* data, size_t bytes) { wav_.Write(data, bytes); }
-  void CloseAudio() { wav_.Close(); }
+  void Audio(const uint8_t* data, size_t bytes);
+  void CloseAudio();
 
   void Close();
 
  private:
-  std::string framesDir_, audioFile_;
-  bool audioOpened_ = false;
-  WavWriter wav_;
+  std::string framesDir_;
+  WavRecording wav_;
   VideoRecorder video_;
+  render::TextCursor cursor_;
+  uint32_t next_ = 0;  // the retrace after the last recorded
+  int mode_ = pc::kTextMode;
+  uint8_t text_[pc::kTextPageBytes] = {};
+  uint8_t dac_[pc::kDacBytes] = {};
 };
 
 }  // namespace host

@@ -1,135 +1,252 @@
 #include "host/video_recorder.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <filesystem>
 
+#include "host/clock.h"
 #include "host/outputs.h"
 #include "host/render/frame_rgb.h"
-#include "platform/host.h"
-
-extern char** environ;
 
 namespace host {
+namespace {
 
-bool VideoRecorder::Open(const std::string& path) {
+// The retrace rate as ffmpeg reads a frame rate: 25175000 / 359200 in
+// lowest terms.
+std::string RetraceRate() {
+  int64_t common = std::gcd(pc::kDotClockHz, pc::kDotsPerRetrace);
+  return std::to_string(pc::kDotClockHz / common) + "/" +
+         std::to_string(pc::kDotsPerRetrace / common);
+}
+
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A BMP header for a top-down picture of `bits` per pixel (8 with its
+// palette following, or 24); the pixels follow at the answered offset.
+size_t BmpHeader(std::vector<uint8_t>& bmp, int width, int height, int bits) {
+  size_t palette = bits == 8 ? 1024 : 0;
+  size_t offset = 54 + palette;
+  size_t pixels = static_cast<size_t>(width) * height * bits / 8;
+  bmp.assign(offset + pixels, 0);
+  uint8_t* h = bmp.data();
+  h[0] = 'B', h[1] = 'M';
+  Put32(h + 2, static_cast<uint32_t>(bmp.size()));
+  Put32(h + 10, static_cast<uint32_t>(offset));
+  Put32(h + 14, 40);
+  Put32(h + 18, static_cast<uint32_t>(width));
+  Put32(h + 22, static_cast<uint32_t>(-height));  // rows top to bottom
+  Put16(h + 26, 1);
+  Put16(h + 28, static_cast<uint32_t>(bits));
+  Put32(h + 34, static_cast<uint32_t>(pixels));
+  if (bits == 8) Put32(h + 46, 256);
+  return offset;
+}
+
+// Text mode drawn 720x400 and scaled to the video's picture: each picture
+// pixel takes the text pixel under its centre.
+void ScaleTextPicture(const uint8_t* rgba, uint8_t* bgr) {
+  int columns[kVideoWidth];
+  for (int x = 0; x < kVideoWidth; x++)
+    columns[x] = (2 * x + 1) * render::kTextWidth / (2 * kVideoWidth);
+  for (int y = 0; y < kVideoHeight; y++) {
+    int sy = (2 * y + 1) * render::kTextHeight / (2 * kVideoHeight);
+    const uint8_t* src = rgba + static_cast<size_t>(sy) * render::kTextWidth * 4;
+    uint8_t* out = bgr + static_cast<size_t>(y) * kVideoWidth * 3;
+    for (int x = 0; x < kVideoWidth; x++, out += 3) {
+      const uint8_t* p = src + columns[x] * 4;
+      out[0] = p[2], out[1] = p[1], out[2] = p[0];
+    }
+  }
+}
+
+}  // namespace
+
+VideoRecorder::~VideoRecorder() {
+  if (IsOpen()) Close();
+}
+
+void VideoRecorder::Fail(const std::string& why) {
+  if (failure_.empty()) failure_ = why;
+}
+
+bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace) {
+  failure_.clear();
+  lost_ = false;
+  format_ = VideoFormatFor(path);
+  if (!format_) {
+    failure_ = "the name ends in none of .mp4, .mkv, .webm";
+    return false;
+  }
   path_ = path;
-  failed_ = false;
-  // The file was made before the show; ffmpeg writes it anew.
+  fps_ = fps;
+  // The file was made before the show; the last ffmpeg writes it anew.
   if (FILE* made = OpenOutput(path)) std::fclose(made);
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return Fail(std::strerror(errno));
-  // ffmpeg's messages go to a file of their own: the last of them is the
-  // reason shown when it fails.
-  messages_ = std::tmpfile();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  if (messages_) {
-    posix_spawn_file_actions_adddup2(&actions, fileno(messages_), 2);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  first_ = next_ = retrace;
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quordemo-video.XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    failure_ = std::string("cannot make a scratch directory: ") + std::strerror(errno);
+    format_ = nullptr;
+    return false;
   }
-  std::vector<std::string> args = {
-      "ffmpeg",   "-y",       "-loglevel", "error",
-      "-f",       "rawvideo", "-pix_fmt",  "rgb24",
-      "-s",       "320x200",  "-r",        "70.0863",
-      "-i",       "-",        "-vf",       "scale=1280:960:flags=neighbor",
-      "-pix_fmt", "yuv420p"};
-  // The output name comes last; one that starts with "-" is made a relative
-  // path so that it can never read as an option.
-  args.push_back(!path.empty() && path[0] == '-' ? "./" + path : path);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  // A process group of its own: the terminal's Ctrl-C reaches only us, and
-  // we end the input so that ffmpeg finishes the file.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  int rc = posix_spawnp(&child_, "ffmpeg", &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  if (rc != 0) {
-    close(fds[1]);
-    child_ = -1;
-    return Fail("the ffmpeg program cannot be started");
+  dir_ = pattern;
+  // Frames at the retrace rate, each in its own size (BMP: the frame with
+  // its palette, or text mode already at the video's size); picked for
+  // --fps, then scaled by whole pixels.
+  std::string filters = fps_ > 0 ? "fps=" + std::to_string(fps_) + "," : "";
+  if (format_->lossless) filters += "format=bgr24,";
+  // The encoder's pixel format named after the scaling, or the scaler keeps
+  // the frame's palette and dithers at the full size, many times slower.
+  filters += "scale=" + std::to_string(kVideoWidth) + ":" + std::to_string(kVideoHeight) +
+             ":flags=neighbor,format=" + format_->pixels + ",setsar=1";
+  std::vector<std::string> args = {"-f",     "bmp_pipe", "-framerate", RetraceRate(), "-i",
+                                   "pipe:0", "-vf",      filters,      "-threads",    "2"};
+  for (const char* const* a = format_->video; *a; a++) args.push_back(*a);
+  args.push_back(dir_ + "/picture" + format_->extension);
+  if (!picture_.Start(args, dir_ + "/picture.log", true)) {
+    failure_ = picture_.Failure();
+    RemoveScratch();
+    format_ = nullptr;
+    return false;
   }
-  pipe_ = fds[1];
-  signal(SIGPIPE, SIG_IGN);
+  sound_.Start(retrace, this);
+  progress_ = isatty(STDERR_FILENO) == 1;
+  startedUs_ = MonotonicUs();
   return true;
 }
 
-void VideoRecorder::Frame(const uint8_t* frame, const uint8_t* dac) {
-  if (pipe_ < 0) return;
-  static uint8_t rgb[render::kFramePixels * 3];
-  render::FrameToRgb(frame, dac, rgb);
-  size_t done = 0;
-  while (done < sizeof rgb) {
-    ssize_t n = write(pipe_, rgb + done, sizeof rgb - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // ffmpeg has gone: what it said is the reason.
-      Finish(true);
-      return;
-    }
-    done += static_cast<size_t>(n);
+void VideoRecorder::Frame(const pc::Snapshot& snap, const render::TextCursor& cursor) {
+  if (!IsOpen() || snap.retrace < next_) return;
+  if (snap.mode == pc::kGraphicsMode) {
+    WriteGraphics(snap);
+  } else {
+    WriteText(snap, cursor);
   }
-}
-
-void VideoRecorder::Close() {
-  Finish(false);
-}
-
-std::string VideoRecorder::LastMessage() {
-  if (!messages_) return {};
-  std::string text;
-  std::rewind(messages_);
-  char line[512];
-  while (std::fgets(line, sizeof line, messages_)) {
-    std::string l = line;
-    while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    if (!l.empty()) text = l;
-  }
-  return text;
-}
-
-void VideoRecorder::Finish(bool broken) {
-  if (pipe_ >= 0) close(pipe_);
-  pipe_ = -1;
-  if (child_ > 0) {
-    int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
-    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (broken || !ok) {
-      std::string why =
-          WIFEXITED(status)     ? "ffmpeg exited with status " + std::to_string(WEXITSTATUS(status))
-          : WIFSIGNALED(status) ? "ffmpeg was killed by signal " + std::to_string(WTERMSIG(status))
-                                : "ffmpeg stopped reading";
-      std::string said = LastMessage();
-      Fail(said.empty() ? why : why + ": " + said);
+  // The picture stands for the retraces that were not shown before it too:
+  // retrace 0 (the first shown is 1) and a stall on the real clock. So the
+  // video keeps the timeline.
+  for (; next_ <= snap.retrace; next_++) {
+    if (!picture_.Write(shown_->data(), shown_->size())) {
+      lost_ = true;
+      break;
     }
   }
-  if (messages_) std::fclose(messages_);
-  messages_ = nullptr;
+  next_ = snap.retrace + 1;
+  if (progress_) Progress("recording", false);
 }
 
-bool VideoRecorder::Fail(const std::string& reason) {
-  if (!failed_) pc::OutputFailed(path_.c_str(), reason.c_str());
-  failed_ = true;
-  return false;
+void VideoRecorder::WriteGraphics(const pc::Snapshot& snap) {
+  size_t at = BmpHeader(bmp_, pc::kScreenWidth, pc::kScreenHeight, 8);
+  uint8_t* palette = bmp_.data() + 54;
+  for (int i = 0; i < 256; i++) {
+    palette[i * 4 + 0] = render::Dac8(snap.dac[i * 3 + 2]);
+    palette[i * 4 + 1] = render::Dac8(snap.dac[i * 3 + 1]);
+    palette[i * 4 + 2] = render::Dac8(snap.dac[i * 3 + 0]);
+  }
+  std::memcpy(bmp_.data() + at, snap.frame, pc::kFrameBytes);
+  shown_ = &bmp_;
+}
+
+void VideoRecorder::WriteText(const pc::Snapshot& snap, const render::TextCursor& cursor) {
+  render::TextScreen screen{snap.text, snap.dac, snap.retrace, cursor};
+  screen.cursor.shown = cursor.shown && render::CursorShown(snap.retrace);
+  // The page, the colours and what blinks decide the picture.
+  std::vector<uint8_t> key(snap.text, snap.text + render::kTextPageBytes);
+  key.insert(key.end(), snap.dac, snap.dac + pc::kDacBytes);
+  key.push_back(render::BlinkShown(snap.retrace));
+  key.push_back(screen.cursor.shown);
+  key.push_back(static_cast<uint8_t>(cursor.row));
+  key.push_back(static_cast<uint8_t>(cursor.column));
+  if (key != textKey_ || textBmp_.empty()) {
+    static std::vector<uint8_t> rgba(render::kTextPictureBytes);
+    render::RenderText(screen, rgba.data());
+    size_t at = BmpHeader(textBmp_, kVideoWidth, kVideoHeight, 24);
+    ScaleTextPicture(rgba.data(), textBmp_.data() + at);
+    textKey_ = std::move(key);
+  }
+  shown_ = &textBmp_;
+}
+
+void VideoRecorder::Begin(const pc::SoundFormat& format) {
+  if (!IsOpen()) return;
+  std::vector<std::string> args = {
+      "-f",  format.bits == 8 ? "u8" : "s16le", "-ar", std::to_string(format.rate),
+      "-ac", std::to_string(format.channels),   "-i",  "pipe:0"};
+  for (const char* const* a = format_->audio; *a; a++) args.push_back(*a);
+  args.push_back(dir_ + "/sound" + format_->extension);
+  if (!soundChild_.Start(args, dir_ + "/sound.log", true)) Fail(soundChild_.Failure());
+}
+
+void VideoRecorder::Write(const uint8_t* pcm, size_t bytes) {
+  if (soundChild_.Running() && !soundChild_.Write(pcm, bytes)) lost_ = true;
+}
+
+bool VideoRecorder::Close() {
+  if (!IsOpen()) return failure_.empty();
+  sound_.Finish(next_);
+  if (progress_) Progress("finishing", false);
+  bool pictureOk = picture_.Finish();
+  bool soundOk = soundChild_.Finish();
+  // How ffmpeg ended says more than a pipe it stopped reading.
+  if (!pictureOk) Fail(picture_.Failure());
+  if (!soundOk) Fail(soundChild_.Failure());
+  if (lost_) Fail("ffmpeg stopped reading");
+  if (failure_.empty()) {
+    if (progress_) Progress("writing", false);
+    FfmpegChild mux;
+    std::vector<std::string> args = {"-y",
+                                     "-i",
+                                     dir_ + "/picture" + format_->extension,
+                                     "-i",
+                                     dir_ + "/sound" + format_->extension,
+                                     "-map",
+                                     "0:v:0",
+                                     "-map",
+                                     "1:a:0",
+                                     "-c",
+                                     "copy"};
+    if (std::strcmp(format_->extension, ".mp4") == 0) {
+      args.push_back("-movflags");
+      args.push_back("+faststart");
+    }
+    args.push_back(FfmpegPathArgument(path_));
+    if (!mux.Start(args, dir_ + "/mux.log", false) || !mux.Finish()) Fail(mux.Failure());
+  }
+  if (progress_) Progress("done", true);
+  RemoveScratch();
+  format_ = nullptr;
+  return failure_.empty();
+}
+
+void VideoRecorder::Progress(const char* phase, bool last) {
+  int64_t now = MonotonicUs();
+  if (!last && now - shownUs_ < 250000 && std::strcmp(phase, "recording") == 0) return;
+  shownUs_ = now;
+  double elapsed = static_cast<double>(now - startedUs_) / 1e6;
+  double shown = static_cast<double>(next_ - first_) / pc::kRetraceHz;
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "\rquordemo: %s: retrace %u, %.1f s of show, %s, %.1f s, %.1fx real time\033[K",
+                path_.c_str(), next_, shown, phase, elapsed, elapsed > 0 ? shown / elapsed : 0.0);
+  std::fputs(line, stderr);
+  if (last) std::fputc('\n', stderr);
+}
+
+void VideoRecorder::RemoveScratch() {
+  if (dir_.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(dir_, ignored);
+  dir_.clear();
 }
 
 }  // namespace host

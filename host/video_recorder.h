@@ -1,38 +1,70 @@
-// A video of the show through the ffmpeg program, when it is installed: raw
-// RGB frames at the retrace rate piped into it (no shell; the file name is
-// passed as one argument).
+// A video of the show with the sound card's output, through the ffmpeg
+// program. Every retrace is a frame: mode 13h as the 320x200 frame with its
+// colours (ffmpeg scales it by nearest neighbour), text mode as the text
+// renderer draws it, scaled here. The sound is the card's stream on the same
+// retrace clock. The format follows the file's name (host/video_format.h).
+//
+// The card's format is known only when it opens, after the first frames: the
+// picture and the sound are encoded by two ffmpeg children into a private
+// directory while the show runs, and put together into the file at the end.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <cstdio>
 #include <string>
+#include <vector>
+
+#include "host/ffmpeg_child.h"
+#include "host/render/text_render.h"
+#include "host/sound_timeline.h"
+#include "host/video_format.h"
+#include "platform/host.h"
 
 namespace host {
 
-class VideoRecorder {
+// The size of the video's picture.
+inline constexpr int kVideoWidth = 1280, kVideoHeight = 960;
+
+class VideoRecorder final : public SoundSink {
  public:
-  ~VideoRecorder() { Close(); }
-  // Answers false when ffmpeg cannot be started. Every failure (no ffmpeg,
-  // ffmpeg ending early or with an error) is told once through
-  // pc::OutputFailed with ffmpeg's last message.
-  bool Open(const std::string& path);
-  // One retrace's picture: the mode 13h frame through the DAC.
-  void Frame(const uint8_t* frame, const uint8_t* dac);
-  // Ends the input and waits for ffmpeg to finish the file.
-  void Close();
+  ~VideoRecorder() override;
+  // `fps` 0 keeps every retrace; else frames are picked for that rate.
+  // Answers false with the reason in Failure().
+  bool Open(const std::string& path, int fps, uint32_t retrace);
+  bool IsOpen() const { return format_ != nullptr; }
+  // One retrace's picture; the cursor is the text mode's.
+  void Frame(const pc::Snapshot& snap, const render::TextCursor& cursor);
+  SoundTimeline& Sound() { return sound_; }
+  // Ends the streams after the last frame and writes the file. Answers
+  // false with the reason in Failure().
+  bool Close();
+  const std::string& Path() const { return path_; }
+  const std::string& Failure() const { return failure_; }
+
+  // SoundSink: the timeline's stream into the sound's ffmpeg.
+  void Begin(const pc::SoundFormat& format) override;
+  void Write(const uint8_t* pcm, size_t bytes) override;
 
  private:
-  void Finish(bool broken);
-  bool Fail(const std::string& reason);
-  std::string LastMessage();
+  void Fail(const std::string& why);
+  void WriteGraphics(const pc::Snapshot& snap);
+  void WriteText(const pc::Snapshot& snap, const render::TextCursor& cursor);
+  void Progress(const char* phase, bool last);
+  void RemoveScratch();
 
-  std::string path_;
-  bool failed_ = false;
-  FILE* messages_ = nullptr;
-  int pipe_ = -1;
-  pid_t child_ = -1;
+  const VideoFormat* format_ = nullptr;
+  std::string path_, dir_, failure_;
+  int fps_ = 0;
+  uint32_t first_ = 0, next_ = 0;  // the first retrace, and the one after the last
+  FfmpegChild picture_, soundChild_;
+  SoundTimeline sound_;
+  // The last text picture, kept while the page, colours, blink and cursor stay.
+  std::vector<uint8_t> textBmp_;
+  std::vector<uint8_t> textKey_;
+  std::vector<uint8_t> bmp_;                     // the last mode 13h frame
+  const std::vector<uint8_t>* shown_ = nullptr;  // the picture of the last retrace
+  int64_t startedUs_ = 0, shownUs_ = 0;
+  bool progress_ = false;
+  bool lost_ = false;  // a frame or sound that ffmpeg did not take
 };
 
 }  // namespace host

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <string>
 
 #include "platform/screen.h"
@@ -17,13 +18,24 @@
 namespace pc {
 
 // The vertical retrace: 70.0863 Hz (25.175 MHz dot clock over 800 x 449).
-// Retrace n begins n periods after start.
-constexpr double kRetraceHz = 25175000.0 / (800.0 * 449.0);
+// Retrace n begins n periods after start. The dot clock and the dots of a
+// retrace are kept as whole numbers for counts that must come out whole.
+constexpr int64_t kDotClockHz = 25175000;
+constexpr int64_t kDotsPerRetrace = 800 * 449;
+constexpr double kRetraceHz = static_cast<double>(kDotClockHz) / kDotsPerRetrace;
 constexpr double kRetracePeriodUs = 1e6 / kRetraceHz;  // 14268.07 us
 
 // Beginning of retrace n in microseconds since start (exact, rounded).
 inline int64_t RetraceStart(uint32_t n) {
   return std::llround(static_cast<double>(n) * kRetracePeriodUs);
+}
+
+// Sample frames of sound at `rate` that play before retrace n begins: exact,
+// so that the samples of consecutive retraces add up with no drift.
+// (In lowest terms, 1796/125875 s a retrace: no overflow for 2^32 retraces.)
+inline int64_t SamplesBefore(uint32_t n, int rate) {
+  constexpr int64_t kCommon = std::gcd(kDotClockHz, kDotsPerRetrace);
+  return static_cast<int64_t>(n) * rate * (kDotsPerRetrace / kCommon) / (kDotClockHz / kCommon);
 }
 
 // What a retrace hands to the host: the visible picture of that moment.

@@ -64,6 +64,10 @@ TEST(HostOptions, AcceptedFormsSetTheirFields) {
   Parsed last = Parse({"--size", "640x400", "--scale", "2"});
   EXPECT_EQ(last.options.width, 0);
   EXPECT_EQ(last.options.scale, 2);
+  Parsed video = Parse({"--record-video", "Show.MKV", "--fps", "60"});
+  ASSERT_TRUE(video.run);
+  EXPECT_EQ(video.options.recordVideoFile, "Show.MKV");
+  EXPECT_EQ(video.options.videoFps, 60);
   // A value may begin with dashes when it is given apart.
   EXPECT_EQ(Parse({"--dump-text", "--x"}).options.dumpTextFile, "--x");
 }
@@ -90,6 +94,15 @@ TEST(HostOptions, RefusedFormsEndWithCode2) {
       {"--scaler", "bilinear"},
       {"--scaler="},
       {"--window=1"},
+      // A video's name says its format; --fps picks frames of a video.
+      {"--record-video", "show.avi"},
+      {"--record-video", "mp4"},
+      {"--record-video", ".mp4"},
+      {"--record-video", "a.mp4", "--fps", "9"},
+      {"--record-video", "a.mp4", "--fps", "121"},
+      {"--record-video", "a.mp4", "--fps", "+60"},
+      {"--record-video", "a.mp4", "--fps", "60x"},
+      {"--fps", "60"},
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c);

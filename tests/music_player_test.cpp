@@ -616,6 +616,8 @@ TEST_F(MusicPlayer, HeadlessRecorderTakesTheCardsPcm) {
     retrace::WaitForBit(false);
   }
   ShutdownPlayer();
+  // The recording is whole when the host ends.
+  pc::TheHost().Shutdown();
   std::string bytes = ReadText(wav);
   ASSERT_GT(bytes.size(), 44u);
   auto u16 = [&](size_t at) { return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8; };

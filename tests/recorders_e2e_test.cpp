@@ -1,5 +1,5 @@
 // What the host's recorders keep of a headless run: a PNG per retrace in
-// mode 13h, the card's output as WAV, and a video through ffmpeg.
+// mode 13h and the card's output as WAV (videos: video_recording_e2e_test).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,18 +58,6 @@ TEST(Recorders, AudioIsTheCardsOutputAsWav) {
   EXPECT_EQ(Le32(wav, 40), wav.size() - 44);    // data size written at the end
   // Music from the start of the reveal to the break: some seconds of it.
   EXPECT_GT(wav.size() - 44, 22222u * 3);
-}
-
-TEST(Recorders, VideoThroughFfmpegWhenItIsThere) {
-  if (access("/usr/bin/ffmpeg", X_OK) != 0) GTEST_SKIP() << "no ffmpeg";
-  ScratchDir dir;
-  ProgramRun run = RunProgram(
-      PackedProgram(), {"--headless", "--keys", kShortRun, "--record-video", dir / "show.mp4"},
-      dir.path.string());
-  ASSERT_EQ(run.exitCode, 255) << run.err;
-  std::string video = ReadFileText(dir / "show.mp4");
-  ASSERT_GT(video.size(), 1000u);
-  EXPECT_EQ(video.substr(4, 4), "ftyp");
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ TEST(ShowSequence, BadOptionsExitWith2AndNameTheOption) {
 
 TEST(ShowSequence, AnOutputThatCannotBeMadeIsOneLineAndExit2BeforeTheShow) {
   ScratchDir dir;
-  std::string nowhere = dir / "no-such-dir/out";
+  // (A video's name says its format.)
+  std::string nowhere = dir / "no-such-dir/out.mp4";
   for (const char* option :
        {"--trace", "--frame-log", "--record-audio", "--record-video", "--dump-text"}) {
     ProgramRun run = RunProgram(PackedProgram(), {"--headless", "--keys", "n", option, nowhere},

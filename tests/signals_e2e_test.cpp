@@ -153,10 +153,12 @@ TEST(Signals, AStallOfTheRealClockKeepsEveryRetraceInTheRecording) {
   size_t pictures = 0;
   for (const auto& e : fs::directory_iterator(s.dir / "pictures")) pictures += e.is_regular_file();
   EXPECT_EQ(pictures, graphics);
+  // The sound is on the same clock from retrace 0 (the dialog's silence
+  // first): as long as every retrace.
   std::string wav = ReadFileText(s.dir / "a.wav");
   ASSERT_GT(wav.size(), 44u);
   double soundSeconds = static_cast<double>(wav.size() - 44) / Le32(wav, 28);
-  EXPECT_NEAR(soundSeconds, static_cast<double>(pictures) / 70.0863, 0.2);
+  EXPECT_NEAR(soundSeconds, static_cast<double>(ReadLines(s.dir / "frames").size()) / 70.0863, 0.2);
 }
 
 // A script on PATH that stands for ffmpeg.
