@@ -39,7 +39,8 @@ Recorder::Recorder(const host::HostOptions& options) : framesDir_(options.record
   // The frames directory and the files were made before the show.
   if (!options.recordAudioFile.empty()) wav_.Open(options.recordAudioFile, 0);
   if (!options.recordVideoFile.empty() &&
-      !video_.Open(options.recordVideoFile, options.videoFps, 0)) {
+      // The window's terminal shows the dialog: no progress line there.
+      !video_.Open(options.recordVideoFile, options.videoFps, 0, options.headless)) {
     pc::OutputFailed(options.recordVideoFile.c_str(), video_.Failure().c_str());
   }
 }

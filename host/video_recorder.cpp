@@ -79,7 +79,7 @@ void VideoRecorder::Fail(const std::string& why) {
   if (failure_.empty()) failure_ = why;
 }
 
-bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace) {
+bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace, bool progress) {
   failure_.clear();
   lost_ = false;
   format_ = VideoFormatFor(path);
@@ -120,7 +120,7 @@ bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace) {
     return false;
   }
   sound_.Start(retrace, this);
-  progress_ = isatty(STDERR_FILENO) == 1;
+  progress_ = progress && isatty(STDERR_FILENO) == 1;
   startedUs_ = MonotonicUs();
   return true;
 }

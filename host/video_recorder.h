@@ -28,8 +28,10 @@ class VideoRecorder final : public SoundSink {
  public:
   ~VideoRecorder() override;
   // `fps` 0 keeps every retrace; else frames are picked for that rate.
-  // Answers false with the reason in Failure().
-  bool Open(const std::string& path, int fps, uint32_t retrace);
+  // `progress`: a line on stderr says how far it is, when stderr is a
+  // terminal that shows nothing else. Answers false with the reason in
+  // Failure().
+  bool Open(const std::string& path, int fps, uint32_t retrace, bool progress);
   bool IsOpen() const { return format_ != nullptr; }
   // One retrace's picture; the cursor is the text mode's.
   void Frame(const pc::Snapshot& snap, const render::TextCursor& cursor);

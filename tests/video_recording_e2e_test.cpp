@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "pty.h"
 #include "run_program.h"
 
 namespace {
@@ -201,6 +202,42 @@ TEST(VideoRecording, TextModeIsDrawnAndTheLastPageHeld) {
   }
   EXPECT_GT(grey, 1000u);
   EXPECT_GT(black, rgb.size() / 3 / 2);
+}
+
+TEST(VideoRecording, AProgressLineOnlyOnATerminal) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
+  ScratchDir dir;
+  Pty pty;
+  std::string video = dir / "show.mp4";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pty.slave, STDERR_FILENO);
+    FILE* in = freopen("/dev/null", "r", stdin);
+    FILE* out = freopen("/dev/null", "w", stdout);
+    (void)in, (void)out;
+    execl(PackedProgram().c_str(), "quordemo", "--headless", "--keys",
+          "@10:n,@20:x,@300:ctrl-break", "--record-video", video.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string said;
+  int status = 0;
+  while (waitpid(pid, &status, WNOHANG) == 0) said += pty.Drain(50);
+  said += pty.Drain(50);
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  // One line, written over as it goes: how many retraces, the phase, how
+  // fast; finished with a newline when the file is whole.
+  EXPECT_NE(said.find("\rquordemo: " + video + ": retrace "), std::string::npos) << said;
+  EXPECT_NE(said.find(", recording, "), std::string::npos) << said;
+  EXPECT_NE(said.find("x real time"), std::string::npos) << said;
+  EXPECT_NE(said.find(", done, "), std::string::npos) << said;
+  EXPECT_EQ(said.back(), '\n');
+  // Into a file: nothing.
+  ProgramRun run = RunProgram(
+      PackedProgram(),
+      {"--headless", "--keys", "@10:n,@20:x,@100:ctrl-break", "--record-video", dir / "quiet.mp4"},
+      dir.path.string());
+  EXPECT_EQ(run.err.find("quordemo"), std::string::npos) << run.err;
 }
 
 TEST(VideoRecording, FfmpegFailuresAreToldWithWhatItSaid) {
