@@ -10,8 +10,8 @@
 #include <map>
 #include <string>
 
-#include "pty.h"
-#include "run_program.h"
+#include "tests/support/child_process.h"
+#include "tests/support/pty.h"
 
 namespace {
 
@@ -209,17 +209,14 @@ TEST(VideoRecording, AProgressLineOnlyOnATerminal) {
   ScratchDir dir;
   Pty pty;
   std::string video = dir / "show.mp4";
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pty.slave, STDERR_FILENO);
-    FILE* in = freopen("/dev/null", "r", stdin);
-    FILE* out = freopen("/dev/null", "w", stdout);
-    (void)in, (void)out;
-    execl(PackedProgram().c_str(), "quordemo", "--headless", "--keys",
-          "@10:n,@20:x,@300:ctrl-break", "--record-video", video.c_str(),
-          static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  ChildSetup setup;
+  setup.program = PackedProgram();
+  setup.args = {"--headless", "--keys", "@10:n,@20:x,@300:ctrl-break", "--record-video", video};
+  setup.cwd = dir.path.string();
+  setup.err = pty.slave;
+  setup.closeInChild = {pty.master};
+  ScratchDir io;
+  pid_t pid = StartChild(setup, io).pid;
   std::string said;
   int status = 0;
   while (waitpid(pid, &status, WNOHANG) == 0) said += pty.Drain(50);
@@ -256,10 +253,13 @@ TEST(VideoRecording, FfmpegFailuresAreToldWithWhatItSaid) {
   };
   for (const Case& c : {Case{fake, "ffmpeg exited with status 1: Unknown encoder libx264"},
                         Case{dir / "empty", "the ffmpeg program cannot be started"}}) {
-    ProgramRun run = RunProgram("/usr/bin/env",
-                                {"PATH=" + c.path, PackedProgram(), "--headless", "--keys",
-                                 "@10:ctrl-break", "--record-video", dir / "show.mp4"},
-                                dir.path.string());
+    ChildSetup setup;
+    setup.program = PackedProgram();
+    setup.args = {"--headless", "--keys", "@10:ctrl-break", "--record-video", dir / "show.mp4"};
+    setup.cwd = dir.path.string();
+    setup.env = std::vector<std::string>{"PATH=" + c.path};
+    ScratchDir io;
+    ProgramRun run = FinishProgram(StartChild(setup, io), 60);
     EXPECT_NE(run.exitCode, 0);
     EXPECT_NE(run.err.find("quordemo: cannot write " + dir / "show.mp4" + ": " + c.said),
               std::string::npos)
