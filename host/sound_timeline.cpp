@@ -45,7 +45,7 @@ void SoundTimeline::SilenceUntil(uint32_t retrace) {
   int64_t due = pc::SamplesBefore(retrace, format_.rate) - pc::SamplesBefore(start_, format_.rate);
   if (due <= frames_) return;
   uint8_t quiet = format_.bits == 8 ? 0x80 : 0x00;
-  silence_.assign(static_cast<size_t>(4096 * FrameBytes()), quiet);
+  silence_.assign(4096 * static_cast<size_t>(FrameBytes()), quiet);
   while (frames_ < due) {
     int64_t n = std::min<int64_t>(due - frames_, 4096);
     sink_->Write(silence_.data(), static_cast<size_t>(n * FrameBytes()));

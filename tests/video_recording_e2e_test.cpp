@@ -29,8 +29,8 @@ bool HaveFfmpeg() {
 std::map<std::string, std::string> Probe(const std::string& file) {
   ProgramRun run = RunProgram("/usr/bin/ffprobe",
                               {"-v", "error", "-count_frames", "-show_entries",
-                               "stream=index,codec_name,width,height,pix_fmt,r_frame_rate,"
-                               "nb_read_frames,sample_rate,channels,duration",
+                               std::string("stream=index,codec_name,width,height,pix_fmt,") +
+                                   "r_frame_rate,nb_read_frames,sample_rate,channels,duration",
                                "-of", "flat=s=.", file},
                               "/");
   std::map<std::string, std::string> fields;
@@ -88,7 +88,7 @@ TEST(VideoRecording, SoundAndPictureShareTheRetraceClockFromRetraceZero) {
   EXPECT_EQ(std::stoul(p["0.nb_read_frames"]), last + 1);
   std::string sound = DecodedSound(dir / "show.mkv", dir / "show.raw");
   double seconds = (last + 1) / kRetraceHz;
-  EXPECT_NEAR(static_cast<double>(sound.size() / 2), seconds * kCardRate, 1.0);
+  EXPECT_NEAR(static_cast<double>(sound.size()) / 2, seconds * kCardRate, 1.0);
   // The music fades in from volume 0: the first sound that is not silence
   // comes with the first audible volume, within one tick of the player
   // (20 ms), not when the card opened.
@@ -96,7 +96,8 @@ TEST(VideoRecording, SoundAndPictureShareTheRetraceClockFromRetraceZero) {
   ASSERT_GT(audible, 100u);
   size_t first = sound.find_first_not_of('\x80');
   ASSERT_NE(first, std::string::npos);
-  double onset = static_cast<double>(first / 2) / kCardRate;
+  // (Sample frames of two bytes.)
+  double onset = static_cast<double>(first - first % 2) / 2 / kCardRate;
   EXPECT_GE(onset, audible / kRetraceHz);
   EXPECT_LT(onset, audible / kRetraceHz + 0.025);
   // The WAV is the same stream: FLAC keeps it exact.
