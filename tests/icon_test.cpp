@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/png_reader.h"
 
 namespace {
 
 const std::string kPicture = std::string(QUOR_SOURCE_DIR) + "/data/QUORDEMO.PCX";
-
-bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
-}
 
 ProgramRun Icon(const ScratchDir& dir, const std::string& picture, const std::string& size) {
   return RunProgram(std::string(QUOR_TOOLS_DIR) + "/gen_icon", {picture, size, dir / "i.png"},

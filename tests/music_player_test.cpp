@@ -20,6 +20,7 @@
 #include "platform/trace.h"
 #include "tests/support/machine.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/trace_capture.h"
 
 namespace {
 
@@ -360,8 +361,7 @@ TEST_F(MusicPlayer, KindAboveThreeOrNoDeviceLeavesThePlayerInactive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Install(c.device);
-    std::string traceFile = dir / "trace.txt";
-    trace::Open(traceFile);
+    TraceCapture trace;
     InitPlayer(c.kind, 0, 0, 0);
     EXPECT_FALSE(PlayerActive());
     EXPECT_EQ(LoadModule(dir.Write("Quordemo.mod", BuildModule({}))), 0);
@@ -371,8 +371,8 @@ TEST_F(MusicPlayer, KindAboveThreeOrNoDeviceLeavesThePlayerInactive) {
     EXPECT_EQ(PlayerMixVolume(), -1);
     StopPlaying();
     EXPECT_EQ(ExitCodeOf([] { dos::Halt(0); }), 0);
-    trace::Close();
-    std::string lines = ReadText(traceFile);
+    trace.Stop();
+    std::string lines = ReadText(trace.File());
     // Every call is traced; no exit hook was registered, so no shutdown.
     EXPECT_NE(lines.find("music InitPlayer " + std::to_string(c.kind) + " 0 0 0\n"),
               std::string::npos);
@@ -386,17 +386,16 @@ TEST_F(MusicPlayer, KindAboveThreeOrNoDeviceLeavesThePlayerInactive) {
 }
 
 TEST_F(MusicPlayer, TracesTheShowsCallsExactly) {
-  std::string traceFile = dir / "trace.txt";
   dir.Write("Quordemo.mod", BuildModule({}));
-  trace::Open(traceFile);
+  TraceCapture trace;
   InitPlayer(0, 0, 0, 0);
   LoadModule("Quordemo.mod");
   SetMasterVolume(12);
   StartPlaying(1);
   StopPlaying();
   ShutdownPlayer();
-  trace::Close();
-  EXPECT_EQ(ReadText(traceFile),
+  trace.Stop();
+  EXPECT_EQ(ReadText(trace.File()),
             "0 music InitPlayer 0 0 0 0\n"
             "0 music LoadModule Quordemo.mod\n"
             "0 music SetMasterVolume 12\n"

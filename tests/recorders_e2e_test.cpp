@@ -13,12 +13,6 @@ namespace {
 // the key read of the iteration that sees it.
 const char* kShortRun = "@10:n,@20:x,@400:ctrl-break";
 
-uint32_t Le32(const std::string& b, size_t at) {
-  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-         static_cast<uint8_t>(b[at + 2]) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
 TEST(Recorders, FramesArePngsOfEveryGraphicsRetrace) {
   ScratchDir dir;
   ProgramRun run = RunProgram(PackedProgram(),

@@ -25,12 +25,6 @@ namespace {
 // runs for as long as the test lets it.
 const char* kRunning = "y,n,x";
 
-uint32_t Le32(const std::string& b, size_t at) {
-  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-         static_cast<uint8_t>(b[at + 2]) << 16 |
-         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
-}
-
 // Waits (at most 20 s) until the file has `lines` lines.
 bool WaitForLines(const std::string& path, size_t lines) {
   for (int i = 0; i < 2000; i++) {

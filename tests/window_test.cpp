@@ -24,6 +24,7 @@
 #include "host/window_keys.h"
 #include "pixel_sizes.h"
 #include "tests/support/machine.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/xserver.h"
 
 namespace {
@@ -587,18 +588,6 @@ TEST_F(WindowTest, FullScreenOptionOpensFullScreen) {
   window_->SetVisible(true);
   EXPECT_TRUE(WaitForSize(1920, 1080));
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-}
-
-// Decodes an 8-bit RGB PNG.
-bool ReadPng(const std::string& path, std::vector<uint8_t>& rgb, int& w, int& h) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  w = static_cast<int>(image.width);
-  h = static_cast<int>(image.height);
-  rgb.resize(PNG_IMAGE_SIZE(image));
-  return png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr) != 0;
 }
 
 TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
