@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "host/clock.h"
 #include "host/framelog.h"
 #include "host/recorder.h"
+#include "host/render/text_render.h"
 #include "host/sdl_audio.h"
 #include "host/terminal.h"
 #include "host/window.h"
@@ -24,20 +26,68 @@ namespace {
 constexpr int64_t kLastStretchUs = 2000;
 // While the window is open a key wait also watches the tty this often.
 constexpr int64_t kKeySliceUs = 10000;
+// The retrace bits the blinking follows: the cursor's (8) and the characters' (16).
+constexpr uint32_t kBlinkBits = 8 | 16;
+
+// Text mode as the window shows it: the page drawn again only when it, the
+// colours, the blink phase or the cursor changed.
+class TextPicture {
+ public:
+  TextPicture() : rgba_(render::kTextPictureBytes) {}
+
+  void MoveCursor(int row, int column) { cursor_ = {column, row, true}; }
+  void Forget() { drawn_ = false; }
+  bool Drawn() const { return drawn_; }
+
+  // Draws the page into the window unless it shows this already.
+  void Show(Window& window, const uint8_t* text, const uint8_t* dac, uint32_t retrace) {
+    if (drawn_ && (retrace & kBlinkBits) == (retrace_ & kBlinkBits) &&
+        std::memcmp(text, page_, sizeof page_) == 0 && std::memcmp(dac, dac_, sizeof dac_) == 0 &&
+        cursor_.row == shownCursor_.row && cursor_.column == shownCursor_.column) {
+      return;
+    }
+    std::memcpy(page_, text, sizeof page_);
+    std::memcpy(dac_, dac, sizeof dac_);
+    retrace_ = retrace;
+    shownCursor_ = cursor_;
+    render::RenderText({page_, dac_, retrace_, cursor_}, rgba_.data());
+    window.PresentRgba(rgba_.data(), render::kTextWidth, render::kTextHeight);
+    drawn_ = true;
+  }
+  // The same page at another moment of the blinking.
+  void Blink(Window& window, uint32_t retrace) { Show(window, page_, dac_, retrace); }
+
+  // The page as the console left it, for the terminal.
+  pc::TextView View() const { return {page_, dac_, cursor_.row, cursor_.column, 0}; }
+
+ private:
+  uint8_t page_[pc::kTextPageBytes] = {};
+  uint8_t dac_[pc::kDacBytes] = {};
+  uint32_t retrace_ = 0;
+  render::TextCursor cursor_{0, 0, true}, shownCursor_;
+  bool drawn_ = false;
+  std::vector<uint8_t> rgba_;
+};
 
 class InteractiveHost final : public pc::Host {
  public:
   InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<Terminal> terminal,
-                  const host::HostOptions& options)
+                  const host::HostOptions& options, bool textInWindow)
       : window_(std::move(window)),
         terminal_(std::move(terminal)),
         audio_(CreateSdlAudio()),
-        recorder_(options) {
+        recorder_(options),
+        textInWindow_(textInWindow) {
     // Sleeps end when asked, not up to 50 us later: the retraces are
     // seen on time.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     start_ = MonotonicUs();
     terminal_->Start();
+    // The whole program in the window: it opens at once, for the dialog.
+    if (textInWindow_) {
+      window_->SetVisible(true);
+      windowShown_ = true;
+    }
   }
 
   ~InteractiveHost() override { Shutdown(); }
@@ -97,6 +147,11 @@ class InteractiveHost final : public pc::Host {
   }
 
   void ModeSet(int mode) override {
+    mode_ = mode;
+    if (textInWindow_) {
+      text_.Forget();
+      return;
+    }
     if (mode == pc::kGraphicsMode) {
       window_->SetVisible(true);
       windowShown_ = true;
@@ -110,6 +165,8 @@ class InteractiveHost final : public pc::Host {
   void Retrace(const pc::Snapshot& snap) override {
     if (snap.mode == pc::kGraphicsMode) {
       if (windowShown_) window_->Present(snap);
+    } else if (textInWindow_) {
+      if (snap.text && snap.dac) text_.Show(*window_, snap.text, snap.dac, snap.retrace);
     } else {
       terminal_->Retrace(snap);
     }
@@ -117,7 +174,13 @@ class InteractiveHost final : public pc::Host {
 
   void TextChanged(const pc::TextView& view) override {
     recorder_.TextChanged(view);
-    terminal_->Show(view);
+    if (!textInWindow_) {
+      terminal_->Show(view);
+      return;
+    }
+    // At once, so that a typed key's echo does not wait for the retrace.
+    text_.MoveCursor(view.cursorRow, view.cursorCol);
+    text_.Show(*window_, view.cells, view.dac, retrace_);
   }
 
   void TeletypeOutput(const char* text, int length) override { terminal_->Teletype(text, length); }
@@ -153,11 +216,38 @@ class InteractiveHost final : public pc::Host {
     if (audio_) audio_->Close();
     audio_.reset();
     recorder_.Close();
+    bool endScreen = textInWindow_ && mode_ == pc::kTextMode && text_.Drawn();
+    if (endScreen) HoldEndScreen();
     window_.reset();
+    // The end screen is left on the terminal too, as the program leaves it there.
+    if (endScreen && isatty(STDOUT_FILENO)) {
+      terminal_->Clear();
+      terminal_->Show(text_.View());
+    }
     terminal_->Restore();
   }
 
  private:
+  // The last text page stays in the window, blinking, until a key or until the
+  // window is closed (or the program is told to end).
+  void HoldEndScreen() {
+    const uint32_t keys = window_->Keystrokes();
+    while (!pc::TerminationPending() && window_->Keystrokes() == keys) {
+      auto retrace = static_cast<uint32_t>(static_cast<double>(Now()) / pc::kRetracePeriodUs);
+      text_.Blink(*window_, retrace);
+      // Until the next change of the blinking (every 8 retraces).
+      int64_t left = std::max<int64_t>(pc::RetraceStart((retrace | 7) + 1) - Now(), 1000);
+      // On the window's connection, as the waits of the run do: SDL's own wait would leave a
+      // wake-up for the window in flight that reaches the X server after the window is gone.
+      if (int fd = window_->WaitFd(); fd >= 0) {
+        if (terminal_->Poll(left, fd)) window_->Pump();
+      } else {
+        window_->WaitEvents(left);
+        terminal_->Poll(0);
+      }
+    }
+  }
+
   std::unique_ptr<Window> window_;
   std::unique_ptr<Terminal> terminal_;
   static void RecordingPull(void* self, uint8_t* out, int bytes) {
@@ -197,7 +287,10 @@ class InteractiveHost final : public pc::Host {
   std::atomic<int64_t> recordedFrames_{0};  // sample frames recorded since
   void* user_ = nullptr;
   int64_t start_ = 0;
-  uint32_t retrace_ = 0;  // the last retrace begun
+  uint32_t retrace_ = 0;     // the last retrace begun
+  const bool textInWindow_;  // text mode in the window, not on the terminal
+  int mode_ = pc::kTextMode;
+  TextPicture text_;
   bool windowShown_ = false;
   bool down_ = false;
 };
@@ -214,7 +307,10 @@ std::unique_ptr<pc::Host> CreateInteractiveHost(const HostOptions& options) {
   }
   auto terminal =
       std::make_unique<Terminal>(STDIN_FILENO, STDOUT_FILENO, ColourDepthFromEnvironment());
-  return std::make_unique<InteractiveHost>(std::move(window), std::move(terminal), options);
+  // Started from a desktop (no terminal to type into) the window is the screen.
+  bool textInWindow = options.windowText || !isatty(STDIN_FILENO);
+  return std::make_unique<InteractiveHost>(std::move(window), std::move(terminal), options,
+                                           textInWindow);
 }
 
 }  // namespace host

@@ -177,6 +177,10 @@ const OptionRow kTable[] = {
      "largest whole multiple, with black bars) or nearest (each screen pixel takes the nearest "
      "picture pixel)",
      Scaler},
+    {"--window-text", nullptr,
+     "show the text mode in the window as well: the dialog, its keys and the end screen (so "
+     "when standard input is not a terminal)",
+     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::windowText); }},
     {"--headless", nullptr, "no window, no terminal; a virtual retrace clock",
      [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::headless); }},
     {"--realtime", nullptr, "with --headless: the real clock instead of the virtual one",
@@ -239,7 +243,7 @@ std::string UsageText() {
   constexpr size_t kIndent = 24, kWidth = 80;
   std::string out = std::string("Usage: quordemo [options]\n") + kProgramSummary +
                     "\nWith no options the show runs in this terminal and a window, as it always "
-                    "has.\n\n";
+                    "has;\nstarted without a terminal it runs all in the window.\n\n";
   for (const OptionRow& row : kTable) {
     std::string line = std::string("  ") + row.name;
     if (row.argument) line += std::string(" ") + row.argument;

@@ -18,6 +18,7 @@ struct HostOptions {
   bool realtime = false;       // with headless: the real clock
   bool noSoundDevice = false;  // headless: no recorder device either
   bool fullscreen = false;
+  bool windowText = false;    // text mode in the window too (so when input is no terminal)
   int scale = 0;              // window size 320x240 times this; 0: fit the desktop
   int width = 0, height = 0;  // --size: the window's size (0: by scale or the desktop)
   render::Scaler scaler = render::Scaler::kSharp;

@@ -122,6 +122,8 @@ class SdlWindow final : public Window {
     if (picture_.TakeRgba(rgba, width, height) || dirty_) Show();
   }
 
+  uint32_t Keystrokes() const override { return keystrokes_; }
+
   void Pump() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
@@ -497,9 +499,11 @@ class SdlWindow final : public Window {
       case WindowKey::kStore:
         // Held keys repeat as the typematic does.
         pc::Input({pc::InputEvent::kKey, key.ascii, key.scan});
+        keystrokes_++;
         break;
       case WindowKey::kBreak:
         pc::Input({pc::InputEvent::kBreak});
+        keystrokes_++;
         break;
       case WindowKey::kToggleFullscreen:
         if (!repeat) ToggleFullscreen();
@@ -575,6 +579,7 @@ class SdlWindow final : public Window {
   std::vector<SDL_Rect> sdlRects_;
   int surfaceW_ = 0, surfaceH_ = 0;
   WindowKeyMapper keys_;
+  uint32_t keystrokes_ = 0;
 };
 
 }  // namespace

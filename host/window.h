@@ -22,6 +22,9 @@ class Window {
   // Shows a picture of any size given as 8-bit RGBA (the text page at
   // 720x400), at 4:3 through the same scaler.
   virtual void PresentRgba(const uint8_t* rgba, int width, int height) = 0;
+  // The keystrokes (a break among them) the window has handed to the machine
+  // so far: what ends a wait for any key once the program has ended.
+  virtual uint32_t Keystrokes() const = 0;
   // Handles pending window events: keys, Ctrl-C and Ctrl-Pause (as a
   // break) and closing (as a termination request) go to pc::Input.
   virtual void Pump() = 0;

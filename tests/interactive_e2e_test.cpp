@@ -2,11 +2,7 @@
 // in a window on an X server of the test's own, keys typed into the terminal,
 // the end screen left on the terminal and exit code 0. Runs in real time
 // (about 45 seconds: the loading screen builds its table for 26 of them).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,43 +12,9 @@
 
 #include "resources/picture.h"
 #include "tests/support/child_process.h"
-#include "tests/support/pty.h"
-#include "tests/support/xserver.h"
-
-// Xlib last: its macros (None, Bool, Status) clash with GoogleTest's names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#undef None
-#undef Bool
-#undef Status
+#include "tests/support/program_on_x.h"
 
 namespace {
-
-constexpr const char* kTitle = "Quorlax Promo - Vantor `96";
-
-double Seconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-// The show's window on the X server, found by its title.
-Window FindShowWindow(Display* x, Window w) {
-  char* name = nullptr;
-  if (XFetchName(x, w, &name) && name) {
-    bool match = std::string(name) == kTitle;
-    XFree(name);
-    if (match) return w;
-  }
-  Window root, parent, *children = nullptr;
-  unsigned n = 0;
-  Window found = 0;
-  if (XQueryTree(x, w, &root, &parent, &children, &n)) {
-    for (unsigned i = 0; i < n && !found; i++) found = FindShowWindow(x, children[i]);
-    if (children) XFree(children);
-  }
-  return found;
-}
 
 struct Picture {
   uint8_t frame[64000] = {};
@@ -71,58 +33,8 @@ Picture TitlePicture() {
   return p;
 }
 
-// A window may go while the test looks at it (the show closes it): an X
-// error is no reason to end the test.
-int IgnoreXErrors(Display*, XErrorEvent*) {
-  return 0;
-}
-
-class InteractiveRun : public ::testing::Test {
+class InteractiveRun : public ProgramOnX {
  protected:
-  void SetUp() override {
-    if (!XServer::Start()) GTEST_SKIP() << "no X server";
-    x_ = XOpenDisplay(nullptr);
-    if (!x_) GTEST_SKIP() << "cannot reach the X server";
-    XSetErrorHandler(IgnoreXErrors);
-  }
-  void TearDown() override {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (x_) XCloseDisplay(x_);
-    XServer::Stop();
-  }
-
-  void Start(const std::string& cwd) {
-    ChildSetup setup;
-    setup.program = PackedProgram();
-    setup.cwd = cwd;
-    setup.terminal = pty_.slave;
-    setup.closeInChild = {pty_.master};
-    setup.env = {"COLORTERM=truecolor", "TERM=xterm-256color",
-                 std::string("DISPLAY=") + std::getenv("DISPLAY"), "SDL_AUDIODRIVER=dummy",
-                 "PATH=/usr/bin:/bin"};
-    pid_ = StartChild(setup, io_).pid;
-  }
-
-  // Reads the terminal until `text` shows or `seconds` pass.
-  bool WaitForText(const std::string& text, double seconds) {
-    double end = Seconds() + seconds;
-    while (out_.find(text) == std::string::npos && Seconds() < end) out_ += pty_.Drain(20);
-    return out_.find(text) != std::string::npos;
-  }
-
-  // Waits until the window is there (or gone) for at most `seconds`.
-  Window WaitForWindow(bool present, double seconds) {
-    double end = Seconds() + seconds;
-    for (;;) {
-      out_ += pty_.Drain(20);
-      Window w = FindShowWindow(x_, DefaultRootWindow(x_));
-      if ((w != 0) == present || Seconds() > end) return w;
-    }
-  }
-
   // The window's picture sampled at frame pixel (fx, fy).
   uint32_t Sample(Window w, int fx, int fy) {
     XWindowAttributes a;
@@ -134,26 +46,6 @@ class InteractiveRun : public ::testing::Test {
     XDestroyImage(image);
     return pixel;
   }
-
-  int WaitForExit(double seconds) {
-    double end = Seconds() + seconds;
-    int status = 0;
-    while (Seconds() < end) {
-      out_ += pty_.Drain(20);
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        out_ += pty_.Drain(50);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-    }
-    return -1;
-  }
-
-  Display* x_ = nullptr;
-  Pty pty_{100, 30};
-  pid_t pid_ = -1;
-  ScratchDir io_;  // the child's standard streams are the terminal; nothing lands here
-  std::string out_;
 };
 
 TEST_F(InteractiveRun, WholeShowInAWindowThenTheEndScreenOnTheTerminal) {
@@ -165,7 +57,7 @@ TEST_F(InteractiveRun, WholeShowInAWindowThenTheEndScreenOnTheTerminal) {
   pty_.Type("x");
 
   // The window opens at 4:3 once the text has faded.
-  ASSERT_NE(WaitForWindow(true, 10), 0u) << "no window titled " << kTitle;
+  ASSERT_NE(WaitForWindow(true, 10), 0u) << "no window titled " << kShowTitle;
   usleep(4000000);
   Window w = WaitForWindow(true, 1);
   XWindowAttributes a{};

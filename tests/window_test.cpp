@@ -330,6 +330,46 @@ TEST_F(WindowTest, OpensTitledOnModeSetAndClosesOnTextMode) {
   EXPECT_NE(window_->WindowIdForTest(), 0u);
 }
 
+// The text page's 720x400 picture fills the same 4:3 rectangle as the frame; a frame after it
+// is drawn whole again.
+TEST_P(WindowOutputTest, ShowsAnRgbaPictureAt4To3ThenTheFrameAgain) {
+  window_->SetVisible(true);
+  SDL_SetWindowSize(Sdl(), 1000, 600);
+  // Columns of 9 pixels alternately red and blue, rows of 16 alternately full and half green.
+  std::vector<uint8_t> rgba(720 * 400 * 4);
+  auto colour = [](int x, int y) {
+    return std::array<uint8_t, 3>{uint8_t(x / 9 % 2 ? 0 : 255), uint8_t(y / 16 % 2 ? 128 : 255),
+                                  uint8_t(x / 9 % 2 ? 255 : 0)};
+  };
+  for (int y = 0; y < 400; y++)
+    for (int x = 0; x < 720; x++) {
+      auto c = colour(x, y);
+      uint8_t* p = rgba.data() + (y * 720 + x) * 4;
+      p[0] = c[0], p[1] = c[1], p[2] = c[2], p[3] = 255;
+    }
+  window_->PresentRgba(rgba.data(), 720, 400);
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(ReadAtSize(1000, 600, px));
+  // The picture is 800x600 at x 100..899; bars at the sides.
+  EXPECT_EQ(px[300 * 1000 + 50] & 0xFFFFFF, 0u);
+  EXPECT_EQ(px[300 * 1000 + 950] & 0xFFFFFF, 0u);
+  int wrong = 0, checked = 0;
+  for (int y = 4; y < 400; y += 16)
+    for (int x = 4; x < 720; x += 9, checked++) {
+      int wx = 100 + (2 * x + 1) * 800 / 1440, wy = (2 * y + 1) * 600 / 800;
+      auto c = colour(x, y);
+      uint32_t want = 0xFF000000u | c[0] << 16 | c[1] << 8 | c[2];
+      wrong += px[wy * 1000 + wx] != want;
+    }
+  EXPECT_EQ(wrong, 0) << "of " << checked;
+
+  TestPicture pic;
+  window_->Present(pic.Snapshot());
+  ASSERT_TRUE(ReadAtSize(1000, 600, px));
+  EXPECT_EQ(px[300 * 1000 + 500], pic.Argb(160, 100));
+  EXPECT_EQ(px[1 * 1000 + 101], pic.Argb(0, 0));
+}
+
 TEST_P(WindowOutputTest, ShowsTheFrameThroughTheDacLetterBoxedAt4To3) {
   window_.reset();
   options_.scaler = render::Scaler::kNearest;
@@ -509,6 +549,7 @@ TEST_F(WindowTest, KeysEnterTheBiosBuffer) {
   EXPECT_EQ(keyboard::ReadKey(), 0x48);
   EXPECT_EQ(keyboard::ReadKey(), 13);
   EXPECT_EQ(keyboard::Waiting(), 0);
+  EXPECT_EQ(window_->Keystrokes(), 4u) << "F11 is no keystroke";
 }
 
 TEST_F(WindowTest, HeldKeyRepeatsAndFillsTheBufferAsTheBiosDoes) {
@@ -533,6 +574,7 @@ TEST_F(WindowTest, CtrlCIsABreak) {
   EXPECT_TRUE(keyboard::BreakPending());
   // The BIOS empties the buffer and leaves one empty keystroke.
   EXPECT_EQ(keyboard::Waiting(), 1) << "a break empties the buffer";
+  EXPECT_EQ(window_->Keystrokes(), 2u) << "a break counts as a keystroke";
 }
 
 TEST_F(WindowTest, ClosingTheWindowEndsTheProgram) {

@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   # build
   cmake g++ make ninja-build pkg-config libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libx11-dev libxext-dev
+  libxtst-dev
   # data generators
   libfreetype-dev fonts-dejavu-core
   # tests: window, sound, video, second compiler, sanitizers, fuzzing, memcheck

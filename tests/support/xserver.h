@@ -16,11 +16,12 @@
 // display when there is no Xvfb; otherwise the window tests are skipped.
 class XServer {
  public:
-  static bool Start() {
+  // screen: Xvfb's WIDTHxHEIGHTxDEPTH.
+  static bool Start(const char* screen = "1920x1080x24") {
     if (pid_ > 0) return true;
     Save("SDL_AUDIODRIVER", savedAudio_);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (StartXvfb()) return true;
+    if (StartXvfb(screen)) return true;
     const char* display = std::getenv("DISPLAY");
     return display && *display;
   }
@@ -37,7 +38,7 @@ class XServer {
   }
 
  private:
-  static bool StartXvfb() {
+  static bool StartXvfb(const char* screen) {
     if (access("/usr/bin/Xvfb", X_OK) != 0) return false;
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -52,8 +53,8 @@ class XServer {
       std::string fd = std::to_string(fds[1]);
       // -noreset: a test that closes its last connection and opens the next
       // must not find the server resetting in between.
-      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24",
-            "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+      execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten",
+            "tcp", "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
