@@ -52,6 +52,10 @@ std::string ManPage(const ManPageFacts& facts) {
          ".PP\n"
          "Started from a terminal it holds its dialog there and opens a window for the show;\n"
          "the end screen is left on the terminal.\n"
+         "Started without one, as from a desktop menu, or with\n"
+         ".BR \\-\\-window\\-text ,\n"
+         "the window shows the text mode too: the dialog takes its keys there, and the end\n"
+         "screen stays until a key or until the window is closed.\n"
          "The options only choose where the show is shown, how its keys arrive and what is\n"
          "recorded of it; the show itself is always the same.\n"
          ".SH OPTIONS\n" +
