@@ -13,6 +13,8 @@
 
 #include "resources/crunched_screen.h"
 #include "resources/end_screen_data.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -172,30 +174,23 @@ void WriteFile(const fs::path& path, const std::string& data) {
 
 class EndScreenTool : public testing::Test {
  protected:
-  void SetUp() override {
-    dir_ =
-        fs::temp_directory_path() / ("endscreen_test_" + std::to_string(::getpid()) + "_" +
-                                     testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
+  // Runs the tool; its standard error lands in stderr.txt of the scratch
+  // directory.
+  int Run(const std::vector<std::string>& args) {
+    ProgramRun run = RunProgram(std::string(QUOR_TOOLS_DIR) + "/endscreen", args, ".");
+    WriteFile(dir_ / "stderr.txt", run.err);
+    return run.exitCode;
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  int Run(const std::string& arguments) {
-    std::string command = std::string("\"") + QUOR_TOOLS_DIR + "/endscreen\" " + arguments +
-                          " 2>\"" + (dir_ / "stderr.txt").string() + "\"";
-    return std::system(command.c_str());
-  }
-  static std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
   fs::path Source() const { return fs::path(QUOR_SOURCE_DIR) / "data" / "endscreen.txt"; }
 
-  fs::path dir_;
+  ScratchDir scratch_;
+  fs::path dir_ = scratch_.path;
 };
 
 TEST_F(EndScreenTool, CommittedDataIsWhatTheToolMakesNow) {
   fs::path made = dir_ / "end_screen_data.cpp";
-  ASSERT_EQ(Run("encode " + Quoted(Source()) + " " + Quoted(made)), 0)
-      << ReadFile(dir_ / "stderr.txt");
+  ASSERT_EQ(Run({"encode", Source(), made}), 0) << ReadFile(dir_ / "stderr.txt");
   EXPECT_EQ(ReadFile(made),
             ReadFile(fs::path(QUOR_SOURCE_DIR) / "resources" / "end_screen_data.cpp"))
       << "run the endscreen_data target and commit resources/end_screen_data.cpp";
@@ -205,8 +200,7 @@ TEST_F(EndScreenTool, DecodingTheStreamGivesBackTheSourceExactly) {
   fs::path stream = dir_ / "stream.bin";
   fs::path decoded = dir_ / "decoded.txt";
   WriteFile(stream, std::string(reinterpret_cast<const char*>(EndScreenData), EndScreenLength));
-  ASSERT_EQ(Run("decode " + Quoted(stream) + " " + Quoted(decoded) + " " + Quoted(Source())), 0)
-      << ReadFile(dir_ / "stderr.txt");
+  ASSERT_EQ(Run({"decode", stream, decoded, Source()}), 0) << ReadFile(dir_ / "stderr.txt");
   EXPECT_EQ(ReadFile(decoded), ReadFile(Source()));
 }
 
@@ -230,8 +224,7 @@ TEST_F(EndScreenTool, EncodesRunsAndColourChangesCompactly) {
   fs::path source = dir_ / "small.txt";
   WriteFile(source, text + attributes);
   fs::path stream = dir_ / "small.bin";
-  ASSERT_EQ(Run("stream " + Quoted(source) + " " + Quoted(stream)), 0)
-      << ReadFile(dir_ / "stderr.txt");
+  ASSERT_EQ(Run({"stream", source, stream}), 0) << ReadFile(dir_ / "stderr.txt");
   std::vector<uint8_t> want = {3,  0xC9, 26,  77, 0xCD, 0xBB, 24,  // row 0
                                15, 'A',  'B', 25, 2,    26,   3,  'A', ' ', ' ', 8, 27, 'C', 24};
   for (int row = 2; row < 25; ++row) want.push_back(24);
@@ -255,7 +248,7 @@ TEST_P(EndScreenToolRejects, AMalformedSource) {
   text.replace(at, GetParam().from.size(), GetParam().to);
   fs::path source = dir_ / "bad.txt";
   WriteFile(source, text);
-  EXPECT_NE(Run("stream " + Quoted(source) + " " + Quoted(dir_ / "bad.bin")), 0);
+  EXPECT_NE(Run({"stream", source, dir_ / "bad.bin"}), 0);
   EXPECT_NE(ReadFile(dir_ / "stderr.txt").find(GetParam().reason), std::string::npos)
       << ReadFile(dir_ / "stderr.txt");
 }

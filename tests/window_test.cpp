@@ -25,6 +25,7 @@
 #include "pixel_sizes.h"
 #include "tests/support/machine.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/xserver.h"
 
 namespace {
@@ -634,8 +635,8 @@ TEST_F(WindowTest, FullScreenOptionOpensFullScreen) {
 
 TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("quordemo-window-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  ScratchDir scratch;
+  fs::path dir = scratch.path;
   fs::path before = fs::current_path();
   fs::current_path(dir);
   TestPicture pic;
@@ -664,7 +665,6 @@ TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
   pic.frame[0] = 200;
   EXPECT_EQ(rgb[0], render::Dac8(pic.dac[200 * 3]));
   EXPECT_EQ(keyboard::Waiting(), 0);
-  fs::remove_all(dir);
 }
 
 }  // namespace
