@@ -52,9 +52,11 @@ def cpu_seconds(pids):
     return total / CLOCK_TICKS
 
 
-def task_seconds(b):
-    metrics = b.cdp("Performance.getMetrics")["metrics"]
-    return {m["name"]: m["value"] for m in metrics}["TaskDuration"]
+def main_thread_seconds(b):
+    """Busy time of the page's main thread: all tasks, and scripts (the show
+    in wasm and the page's script) among them."""
+    metrics = {m["name"]: m["value"] for m in b.cdp("Performance.getMetrics")["metrics"]}
+    return metrics["TaskDuration"], metrics["ScriptDuration"]
 
 
 def retrace_now(b):
@@ -107,13 +109,17 @@ def main():
         b.open(server.url + "index.html?" + urllib.parse.urlencode([("arg", a) for a in args]))
         wait_retrace(b, STARS[0], 90)
         pids = b.processes()
-        cpu0, task0, wall0, n0 = cpu_seconds(pids), task_seconds(b), time.monotonic(), retrace_now(b)
+        cpu0, (task0, script0), wall0 = cpu_seconds(pids), main_thread_seconds(b), time.monotonic()
+        n0 = retrace_now(b)
         wait_retrace(b, STARS[1], 60)
-        cpu1, task1, wall1, n1 = cpu_seconds(pids), task_seconds(b), time.monotonic(), retrace_now(b)
+        cpu1, (task1, script1), wall1 = cpu_seconds(pids), main_thread_seconds(b), time.monotonic()
+        n1 = retrace_now(b)
         wall = wall1 - wall0
-        print("stars, retraces %d..%d (%.1f s): the page's main thread busy %.1f %%, "
-              "the whole browser %.1f %% of one core" %
-              (n0, n1, wall, 100 * (task1 - task0) / wall, 100 * (cpu1 - cpu0) / wall))
+        print("stars, retraces %d..%d (%.1f s): the page's main thread busy %.1f %% (scripts "
+              "%.1f %%, the rest drawing the canvas, in software with --disable-gpu), the whole "
+              "browser %.1f %% of one core" %
+              (n0, n1, wall, 100 * (task1 - task0) / wall, 100 * (script1 - script0) / wall,
+               100 * (cpu1 - cpu0) / wall))
 
         seen = [tuple(r) for r in b.run("return Module.quor.retraces;")
                 if STARS[0] <= r[0] <= STARS[1]]

@@ -43,21 +43,26 @@ Module.quor = (function () {
     sourceCtx.putImageData(image, 0, 0);
   }
 
-  function present() {
+  // The border is painted only when the layout changes: the picture covers
+  // the rest every time.
+  function present(relayout) {
     const dpr = window.devicePixelRatio || 1;
     const cw = Math.max(1, Math.round(canvas.clientWidth * dpr));
     const ch = Math.max(1, Math.round(canvas.clientHeight * dpr));
     if (canvas.width !== cw || canvas.height !== ch) {
       canvas.width = cw;
       canvas.height = ch;
+      relayout = true;
     }
     // The largest 4:3 box, letter-boxed in the middle.
     const bw = Math.min(cw, Math.floor(ch * 4 / 3));
     const bh = Math.min(ch, Math.floor(bw * 3 / 4));
     const bx = Math.floor((cw - bw) / 2);
     const by = Math.floor((ch - bh) / 2);
-    screen.fillStyle = '#000';
-    screen.fillRect(0, 0, cw, ch);
+    if (relayout) {
+      screen.fillStyle = '#000';
+      screen.fillRect(0, 0, cw, ch);
+    }
     if (!source.width) return;
     const kx = Math.max(1, Math.floor(bw / source.width));
     const ky = Math.max(1, Math.floor(bh / source.height));
@@ -80,8 +85,8 @@ Module.quor = (function () {
     if (ptr) upload(ptr);
     const now = canvas.clientWidth + 'x' + canvas.clientHeight + '@' + window.devicePixelRatio;
     if (ptr || now !== layout) {
+      present(now !== layout);
       layout = now;
-      present();
       if (ptr && quor.firstPictureAt === undefined) quor.firstPictureAt = performance.now();
     }
   }
