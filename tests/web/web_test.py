@@ -140,15 +140,19 @@ class PageTest(unittest.TestCase):
                 self.assertEqual(run_native(args + ["--record-audio", native_wav]), 255)
                 with open(native_wav, "rb") as f:
                     native = f.read()
-                # The header names the card's format; the music fades in
-                # from silence, so the third second of it is compared.
-                self.assertEqual(web[:36], native[:36])
+                # The header's format chunk names the card's format. The
+                # native recording runs on the retrace clock from retrace 0
+                # (silence until the card opens), the page's from the card's
+                # opening; the music fades in from silence, so the third
+                # second of the page's is looked for in the native one.
+                self.assertEqual(web[8:36], native[8:36])
                 byte_rate = int.from_bytes(native[28:32], "little")
                 start = 44 + 2 * byte_rate
-                second = native[start:start + byte_rate]
-                self.assertEqual(len(second), byte_rate, "the native run played under 3 s")
+                second = web[start:start + byte_rate]
+                self.assertEqual(len(second), byte_rate, "the page played under 3 s")
                 self.assertGreater(len(set(second)), 16, "a second of near silence")
-                self.assertEqual(web[start:start + byte_rate], second)
+                self.assertNotEqual(native.find(second, 44), -1,
+                                    "the page's third second is not in the native recording")
 
     def test_page_shows_the_dialog_and_takes_typed_keys(self):
         # The text renderer's picture of the dialog's first line, natively.
