@@ -32,9 +32,10 @@ TEST(Icon, ACutOfTheTitlePictureAtEverySize) {
   ScratchDir dir;
   // The picture as another decoder sees it, 8 bits a component.
   std::string raw = dir / "title.rgb";
-  std::string command =
-      "ffmpeg -loglevel error -i '" + kPicture + "' -f rawvideo -pix_fmt rgb24 '" + raw + "'";
-  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no ffmpeg";
+  ProgramRun ffmpeg = RunProgram(
+      "/usr/bin/ffmpeg",
+      {"-loglevel", "error", "-i", kPicture, "-f", "rawvideo", "-pix_fmt", "rgb24", raw}, ".");
+  if (ffmpeg.exitCode != 0) GTEST_SKIP() << "no ffmpeg: " << ffmpeg.err;
   std::string title = ReadFileText(raw);
   ASSERT_EQ(title.size(), 320u * 200 * 3);
 
