@@ -98,6 +98,7 @@ class InteractiveHost final : public pc::Host {
   void WaitUntil(int64_t deadline) override {
     for (;;) {
       if (pc::TerminationPending()) return;
+      if (deadline <= Now()) return;
       int fd = windowShown_ ? window_->WaitFd() : -1;
       int64_t left = deadline - Now();
       if (left <= 0) return;

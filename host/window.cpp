@@ -183,7 +183,10 @@ class SdlWindow final : public Window {
     const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (driver && *driver) return Output::kRenderer;
     if (OnX11()) {
-      return GlProbeAnswer(3000) == GlKind::kHardware ? Output::kRenderer : Output::kX11;
+      // The child has had the whole dialog to answer; one that has not by
+      // now is not waited for long (the X server's own images work
+      // everywhere).
+      return GlProbeAnswer(250) == GlKind::kHardware ? Output::kRenderer : Output::kX11;
     }
     return Output::kUndecided;
   }
