@@ -6,7 +6,8 @@ server in the loading screen and in the stars (percent of one core), the
 program's peak RSS (its own: VmHWM; and as wait4 reports it, its children's
 included), and the retrace lateness from its frame log (median, p99,
 the worst, and the retraces missed around the mode switches and the full-screen
-toggles).
+toggles), next to what the machine allows any sleeper (the same absolute
+sleeps, measured just before) and its load.
 
     python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
         [--option ARG]... [--json FILE]
@@ -143,6 +144,27 @@ def start_xvfb():
         xvfb.kill()
         raise RuntimeError("Xvfb did not start")
     return xvfb, ":" + number.decode()
+
+
+def wake_floor(count=300):
+    """What this machine itself allows: absolute sleeps to 70 Hz deadlines
+    with 1 ns timer slack, and how late each wake-up reads the clock (us)."""
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(29, ctypes.c_ulong(1), 0, 0, 0)  # PR_SET_TIMERSLACK
+
+    class Timespec(ctypes.Structure):
+        _fields_ = [("tv_sec", ctypes.c_long), ("tv_nsec", ctypes.c_long)]
+
+    start = time.monotonic_ns()
+    late = []
+    for n in range(1, count + 1):
+        at = start + round(n * PERIOD_US * 1000)
+        ts = Timespec(at // 1000000000, at % 1000000000)
+        libc.clock_nanosleep(1, 1, ctypes.byref(ts), None)  # CLOCK_MONOTONIC, TIMER_ABSTIME
+        late.append((time.monotonic_ns() - at) / 1000)
+    late.sort()
+    return {"floor_median_us": round(statistics.median(late)), "floor_p99_us":
+            round(late[int(len(late) * 0.99)]), "load": os.getloadavg()[0]}
 
 
 def knows_size(program):
@@ -358,7 +380,9 @@ def main():
     results = []
     for s in a.sizes.split(","):
         w, h = (int(v) for v in s.split("x"))
+        floor = wake_floor()
         r = Run(os.path.abspath(a.program), (w, h), a.option).go()
+        r.update(floor)
         results.append(r)
         print(json.dumps(r), flush=True)
     if a.json:

@@ -617,7 +617,9 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   // Whether GL is worth it is asked before SDL opens its own connection (a
   // child must not share it) and before any thread starts.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if (!asked || SDL_strcasecmp(asked, "x11") == 0) StartGlProbe();
+  const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  bool named = renderer && *renderer;
+  if ((!asked || SDL_strcasecmp(asked, "x11") == 0) && !named) StartGlProbe();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
   // With no display SDL falls back to a driver that shows nothing; a show
   // nobody can see is no window, unless that driver was asked for by name.
