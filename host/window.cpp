@@ -281,7 +281,7 @@ class SdlWindow final : public Window {
   // changed. Answers true when it was.
   bool Map(int w, int h) {
     if (map_.dstW == w && map_.dstH == h && map_.srcW == picture_.Width() &&
-        map_.srcH == picture_.Height() && map_.scaler == scaler_ && !map_.x.a.empty()) {
+        map_.srcH == picture_.Height() && map_.scaler == scaler_ && !map_.x.taps.empty()) {
       return false;
     }
     map_ = render::MapPicture(scaler_, picture_.Width(), picture_.Height(), w, h);

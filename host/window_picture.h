@@ -24,7 +24,7 @@ class WindowPicture {
  public:
   // Pixels that differ less than this far apart on a row are sent as one
   // span: each span costs the display a request.
-  static constexpr int kSpanGap = 4;
+  static constexpr int kSpanGap = 16;
 
   struct Span {
     int row, x0, x1;  // source pixels [x0, x1) of one row

@@ -60,13 +60,14 @@ void Spans(int sourceLength, AxisMap& m) {
   };
   // A position mixes a with b; smaller than its source, the picture also
   // passes over the pixels between them.
-  for (int i = 0; i < static_cast<int>(m.a.size()); i++) {
-    int last = m.weight[i] ? m.b[i] : m.a[i];
-    for (int s = m.a[i]; s <= last; s++) mark(s, i);
+  for (int i = 0; i < static_cast<int>(m.taps.size()); i++) {
+    const AxisMap::Tap& t = m.taps[i];
+    for (int s = t.a; s <= (t.weight ? t.b : t.a); s++) mark(s, i);
+    if (t.weight) m.pure = false;
   }
   // A source pixel too small to show (a picture smaller than its source)
   // still has an empty place between its neighbours.
-  int next = static_cast<int>(m.a.size());
+  int next = static_cast<int>(m.taps.size());
   for (int s = sourceLength - 1; s >= 0; s--) {
     if (!seen[s]) m.first[s] = m.end[s] = next;
     next = m.first[s];
@@ -78,9 +79,7 @@ AxisMap NearestAxis(int source, int length) {
   AxisMap m;
   for (int i = 0; i < length; i++) {
     auto s = static_cast<uint16_t>((2 * static_cast<int64_t>(i) + 1) * source / (2 * length));
-    m.a.push_back(s);
-    m.b.push_back(s);
-    m.weight.push_back(0);
+    m.taps.push_back({s, s, 0});
   }
   Spans(source, m);
   return m;
@@ -107,12 +106,27 @@ AxisMap SharpAxis(int source, int length, int& k) {
       if (w == 0) b = a;
       if (w >= 256) a = b, w = 0;
     }
-    m.a.push_back(a);
-    m.b.push_back(w ? b : a);
-    m.weight.push_back(w);
+    m.taps.push_back({a, w ? b : a, w});
   }
   Spans(source, m);
   return m;
+}
+
+// One source row across picture columns [x0, x0 + w). Where no column mixes
+// two source pixels each source pixel is repeated over its own columns.
+void BuildLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t* out) {
+  const AxisMap& m = map.x;
+  const AxisMap::Tap* t = m.taps.data() + x0;
+  if (!m.pure) {
+    for (int x = 0; x < w; x++)
+      out[x] = t[x].weight ? Blend(row[t[x].a], row[t[x].b], t[x].weight) : row[t[x].a];
+    return;
+  }
+  for (int s = t[0].a; s <= t[w - 1].a; s++) {
+    const uint32_t v = row[s];
+    const int from = std::max(m.first[s], x0) - x0, to = std::min(m.end[s], x0 + w) - x0;
+    for (int x = from; x < to; x++) out[x] = v;
+  }
 }
 
 }  // namespace
@@ -151,7 +165,7 @@ PictureRect AffectedRect(const ScaleMap& map, int sx0, int sy0, int sx1, int sy1
   sy0 = std::max(sy0, 0);
   sx1 = std::min(sx1, map.srcW);
   sy1 = std::min(sy1, map.srcH);
-  if (sx1 <= sx0 || sy1 <= sy0 || map.x.a.empty() || map.y.a.empty()) return {0, 0, 0, 0};
+  if (sx1 <= sx0 || sy1 <= sy0 || map.x.taps.empty() || map.y.taps.empty()) return {0, 0, 0, 0};
   int x0 = map.x.first[sx0], x1 = map.x.end[sx1 - 1];
   int y0 = map.y.first[sy0], y1 = map.y.end[sy1 - 1];
   if (x1 <= x0 || y1 <= y0) return {0, 0, 0, 0};
@@ -163,12 +177,7 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
   PictureRect r = AffectedRect(map, sx0, sy0, sx1, sy1);
   if (r.w == 0) return r;
   const int x0 = r.x - map.rect.x, y0 = r.y - map.rect.y, y1 = y0 + r.h;
-  const uint16_t* xa = map.x.a.data() + x0;
-  const uint16_t* xb = map.x.b.data() + x0;
-  const uint16_t* xw = map.x.weight.data() + x0;
-  const uint16_t* ya = map.y.a.data();
-  const uint16_t* yb = map.y.b.data();
-  const uint16_t* yw = map.y.weight.data();
+  const AxisMap::Tap* yt = map.y.taps.data();
   if (r.w <= kNarrow) {
     // A few pixels (a star): the source rows across the region on the stack,
     // each computed once.
@@ -180,19 +189,15 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
       // The oldest goes: rows come in order.
       k = cached[0] <= cached[1] ? (cached[0] <= cached[2] ? 0 : 2)
                                  : (cached[1] <= cached[2] ? 1 : 2);
-      const uint32_t* s = src + static_cast<size_t>(row) * map.srcW;
-      for (int x = 0; x < r.w; x++) {
-        uint32_t w = xw[x], p = s[xa[x]];
-        cache[k][x] = w ? Blend(p, s[xb[x]], w) : p;
-      }
+      BuildLine(map, src + static_cast<size_t>(row) * map.srcW, x0, r.w, cache[k]);
       cached[k] = row;
       return cache[k];
     };
     for (int y = y0; y < y1; y++) {
       uint32_t* out = dst + static_cast<size_t>(map.rect.y + y) * pitch + r.x;
-      const uint32_t* a = line(ya[y]);
-      if (const uint32_t w = yw[y]) {
-        const uint32_t* b = line(yb[y]);
+      const uint32_t* a = line(yt[y].a);
+      if (const uint32_t w = yt[y].weight) {
+        const uint32_t* b = line(yt[y].b);
         for (int x = 0; x < r.w; x++) out[x] = Blend(a[x], b[x], w);
       } else {
         for (int x = 0; x < r.w; x++) out[x] = a[x];
@@ -212,24 +217,20 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
     if (lineRow[1] == row) return lines[1].data();
     int k = lineRow[0] <= lineRow[1] ? 0 : 1;  // the older one goes
     uint32_t* out = lines[k].data();
-    const uint32_t* s = src + static_cast<size_t>(row) * map.srcW;
-    for (int x = 0; x < r.w; x++) {
-      uint32_t w = xw[x], p = s[xa[x]];
-      out[x] = w ? Blend(p, s[xb[x]], w) : p;
-    }
+    BuildLine(map, src + static_cast<size_t>(row) * map.srcW, x0, r.w, out);
     lineRow[k] = row;
     return out;
   };
   const size_t bytes = static_cast<size_t>(r.w) * 4;
   for (int y = y0; y < y1; y++) {
     uint32_t* out = dst + static_cast<size_t>(map.rect.y + y) * pitch + r.x;
-    const uint32_t w = yw[y];
-    const uint32_t* a = line(ya[y]);
+    const uint32_t w = yt[y].weight;
+    const uint32_t* a = line(yt[y].a);
     if (!w) {
       std::memcpy(out, a, bytes);
       continue;
     }
-    const uint32_t* b = line(yb[y]);
+    const uint32_t* b = line(yt[y].b);
     for (int x = 0; x < r.w; x++) out[x] = Blend(a[x], b[x], w);
   }
   return r;

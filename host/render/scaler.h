@@ -31,11 +31,15 @@ struct PictureRect {
 PictureRect FitPicture(int width, int height);
 
 // Along one axis of the picture rectangle: picture position i shows source
-// pixel a[i] blended with b[i] by weight[i] / 256 (0: a alone).
+// pixel taps[i].a mixed with taps[i].b by taps[i].weight / 256 (0: a alone).
 struct AxisMap {
-  std::vector<uint16_t> a, b, weight;
+  struct Tap {
+    uint16_t a, b, weight;
+  };
+  std::vector<Tap> taps;
   // For source pixel s: the picture positions [first[s], end[s]) it shows in.
   std::vector<int> first, end;
+  bool pure = true;  // no position mixes two source pixels
 };
 
 // A source of srcW x srcH pixels scaled into a drawable of dstW x dstH.
