@@ -22,7 +22,7 @@ namespace host {
 namespace {
 
 // The last stretch before a deadline is slept on the clock itself, so that a
-// retrace begins on time whatever the event waits round to.
+// retrace begins on time whatever the event waits round to (or are let late).
 constexpr int64_t kLastStretchUs = 2000;
 // While the window is open a key wait also watches the tty this often.
 constexpr int64_t kKeySliceUs = 10000;
@@ -102,11 +102,17 @@ class InteractiveHost final : public pc::Host {
       int fd = windowShown_ ? window_->WaitFd() : -1;
       int64_t left = deadline - Now();
       if (left <= 0) return;
+      if ((!windowShown_ || fd >= 0) && left > kLastStretchUs) {
+        // Most of the wait asleep on the tty and the window's connection at
+        // once; input is handled as it arrives.
+        if (terminal_->Poll(left - kLastStretchUs, fd)) window_->Pump();
+        continue;
+      }
       if (!windowShown_ || fd >= 0) {
-        // One sleep to the deadline on the tty and the window's connection
-        // at once; input is handled as it arrives. What runs between the
-        // last wake-up and the retrace is only the clock read.
-        if (terminal_->Poll(left, fd)) window_->Pump();
+        // The last stretch on the clock itself (a poll's timeout is allowed
+        // a thousandth of its length late); what runs between the wake-up
+        // and the retrace is only the clock read.
+        if (SleepUntilUs(start_ + deadline)) return;
         continue;
       }
       if (left > kLastStretchUs) {
