@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/capture_files.h"
 #include "host/clock.h"
 #include "host/framelog.h"
 #include "host/recorder.h"
@@ -88,6 +89,7 @@ class InteractiveHost final : public pc::Host {
       window_->SetVisible(true);
       windowShown_ = true;
     }
+    window_->OnCapture([this](Window::Capture what) { ToggleCapture(what); });
   }
 
   ~InteractiveHost() override { Shutdown(); }
@@ -194,8 +196,8 @@ class InteractiveHost final : public pc::Host {
 
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     if (!audio_) return false;
-    if (!recorder_.RecordsAudio()) return audio_->Open(format, pull, user);
-    // A recording hears what the device plays: the pull goes through here.
+    // A recording hears what the device plays: the pull goes through here,
+    // also for a capture that the window's keys may start later.
     pull_ = pull;
     user_ = user;
     format_ = format;
@@ -284,6 +286,33 @@ class InteractiveHost final : public pc::Host {
     }
     recordedFrames_ += lag;
     audio_->Unlock();
+  }
+
+  // Ctrl+F6 and Ctrl+F7 in the window: a capture starts at this retrace
+  // or ends, the title saying what records. The device is held while the
+  // recorder changes what its pull feeds; a video is finished after.
+  void ToggleCapture(Window::Capture what) {
+    std::unique_ptr<WavRecording> sound;
+    std::unique_ptr<VideoRecorder> video;
+    if (audio_) audio_->Lock();
+    if (what == Window::Capture::kSound) {
+      if (recorder_.CapturesSound()) {
+        sound = recorder_.StopSoundCapture();
+      } else {
+        recorder_.StartSoundCapture(CaptureDirectory("XDG_VIDEOS_DIR", "Videos"));
+      }
+    } else if (recorder_.CapturesVideo()) {
+      video = recorder_.StopVideoCapture();
+    } else {
+      recorder_.StartVideoCapture(CaptureDirectory("XDG_VIDEOS_DIR", "Videos"));
+    }
+    if (audio_) audio_->Unlock();
+    if (sound) sound->Close(recorder_.NextRetrace());
+    if (video && !video->Close()) pc::OutputFailed(video->Path().c_str(), video->Failure().c_str());
+    std::string note;
+    if (recorder_.CapturesSound()) note = "recording sound";
+    if (recorder_.CapturesVideo()) note = "recording video with sound";
+    window_->SetRecordingNote(note);
   }
 
   std::unique_ptr<SdlAudio> audio_;

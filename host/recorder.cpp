@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/capture_files.h"
 #include "host/png_writer.h"
 
 namespace host {
@@ -61,6 +62,7 @@ void Recorder::Frame(const pc::Snapshot& snap) {
     }
   }
   video_.Frame(snap, cursor_);
+  if (videoCapture_) videoCapture_->Frame(snap, cursor_);
 }
 
 void Recorder::TextChanged(const pc::TextView& view) {
@@ -73,21 +75,75 @@ void Recorder::TextChanged(const pc::TextView& view) {
 }
 
 void Recorder::OpenAudio(const pc::SoundFormat& format, uint32_t retrace) {
+  cardOpen_ = true;
+  card_ = format;
   if (wav_.IsOpen()) wav_.Sound().CardOpened(format, retrace);
   if (video_.IsOpen()) video_.Sound().CardOpened(format, retrace);
+  if (soundCapture_) soundCapture_->Sound().CardOpened(format, retrace);
+  if (videoCapture_) videoCapture_->Sound().CardOpened(format, retrace);
 }
 
 void Recorder::Audio(const uint8_t* data, size_t bytes) {
   if (wav_.IsOpen()) wav_.Sound().Card(data, bytes);
   if (video_.IsOpen()) video_.Sound().Card(data, bytes);
+  if (soundCapture_) soundCapture_->Sound().Card(data, bytes);
+  if (videoCapture_) videoCapture_->Sound().Card(data, bytes);
 }
 
 void Recorder::CloseAudio() {
+  cardOpen_ = false;
   if (wav_.IsOpen()) wav_.Sound().CardClosed();
   if (video_.IsOpen()) video_.Sound().CardClosed();
+  if (soundCapture_) soundCapture_->Sound().CardClosed();
+  if (videoCapture_) videoCapture_->Sound().CardClosed();
+}
+
+namespace {
+
+// A new quordemo-NNNN<ending> in dir: made, closed, its path answered.
+std::string NewCaptureFile(const std::string& dir, const char* ending) {
+  std::vector<FILE*> files;
+  std::vector<std::string> paths = CreateNumbered(dir, {ending}, files);
+  if (paths.empty()) {
+    pc::OutputFailed((dir + "/quordemo-NNNN" + ending).c_str(), std::strerror(errno));
+    return {};
+  }
+  std::fclose(files[0]);
+  return paths[0];
+}
+
+}  // namespace
+
+std::string Recorder::StartSoundCapture(const std::string& dir) {
+  std::string path = NewCaptureFile(dir, ".wav");
+  if (path.empty()) return {};
+  soundCapture_ = std::make_unique<WavRecording>();
+  soundCapture_->Open(path, next_);
+  // A card that plays already plays into it from now.
+  if (cardOpen_) soundCapture_->Sound().CardOpened(card_, next_);
+  return path.substr(path.rfind('/') + 1);
+}
+
+std::string Recorder::StartVideoCapture(const std::string& dir) {
+  std::string path = NewCaptureFile(dir, ".mp4");
+  if (path.empty()) return {};
+  auto video = std::make_unique<VideoRecorder>();
+  if (!video->Open(path, 0, next_, false)) {
+    pc::OutputFailed(path.c_str(), video->Failure().c_str());
+    return {};
+  }
+  videoCapture_ = std::move(video);
+  if (cardOpen_) videoCapture_->Sound().CardOpened(card_, next_);
+  return path.substr(path.rfind('/') + 1);
 }
 
 void Recorder::Close() {
+  if (soundCapture_) soundCapture_->Close(next_);
+  soundCapture_.reset();
+  if (videoCapture_ && !videoCapture_->Close()) {
+    pc::OutputFailed(videoCapture_->Path().c_str(), videoCapture_->Failure().c_str());
+  }
+  videoCapture_.reset();
   wav_.Close(next_);
   if (!video_.IsOpen()) return;
   if (mode_ == pc::kTextMode) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/options.h"
@@ -56,12 +57,29 @@ class Recorder {
   void Audio(const uint8_t* data, size_t bytes);
   void CloseAudio();
 
+  // The window's captures, started and stopped by its keys at the retrace
+  // now begun: a WAV or a video with sound into `dir`, named
+  // quordemo-NNNN.wav or .mp4. Start answers the file's name (empty after
+  // telling why it could not). The caller holds the sound device's lock;
+  // a stopped capture is handed back to be finished without it.
+  std::string StartSoundCapture(const std::string& dir);
+  std::string StartVideoCapture(const std::string& dir);
+  std::unique_ptr<WavRecording> StopSoundCapture() { return std::move(soundCapture_); }
+  std::unique_ptr<VideoRecorder> StopVideoCapture() { return std::move(videoCapture_); }
+  bool CapturesSound() const { return soundCapture_ != nullptr; }
+  bool CapturesVideo() const { return videoCapture_ != nullptr; }
+  uint32_t NextRetrace() const { return next_; }
+
   void Close();
 
  private:
   std::string framesDir_;
   WavRecording wav_;
   VideoRecorder video_;
+  std::unique_ptr<WavRecording> soundCapture_;
+  std::unique_ptr<VideoRecorder> videoCapture_;
+  bool cardOpen_ = false;
+  pc::SoundFormat card_{};
   render::TextCursor cursor_;
   uint32_t next_ = 0;  // the retrace after the last recorded
   int mode_ = pc::kTextMode;

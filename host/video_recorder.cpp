@@ -11,6 +11,7 @@
 #include "host/clock.h"
 #include "host/outputs.h"
 #include "host/render/frame_rgb.h"
+#include "host/render/scaler.h"
 
 namespace host {
 namespace {
@@ -52,20 +53,20 @@ size_t BmpHeader(std::vector<uint8_t>& bmp, int width, int height, int bits) {
   return offset;
 }
 
-// Text mode drawn 720x400 and scaled to the video's picture: each picture
-// pixel takes the text pixel under its centre.
+// Text mode drawn 720x400 and scaled to the video's picture as the window's
+// sharp scaler does it: whole pixels first, then one step that mixes by
+// area.
 void ScaleTextPicture(const uint8_t* rgba, uint8_t* bgr) {
-  int columns[kVideoWidth];
-  for (int x = 0; x < kVideoWidth; x++)
-    columns[x] = (2 * x + 1) * render::kTextWidth / (2 * kVideoWidth);
-  for (int y = 0; y < kVideoHeight; y++) {
-    int sy = (2 * y + 1) * render::kTextHeight / (2 * kVideoHeight);
-    const uint8_t* src = rgba + static_cast<size_t>(sy) * render::kTextWidth * 4;
-    uint8_t* out = bgr + static_cast<size_t>(y) * kVideoWidth * 3;
-    for (int x = 0; x < kVideoWidth; x++, out += 3) {
-      const uint8_t* p = src + columns[x] * 4;
-      out[0] = p[2], out[1] = p[1], out[2] = p[0];
-    }
+  static const render::ScaleMap map = render::MapPicture(
+      render::Scaler::kSharp, render::kTextWidth, render::kTextHeight, kVideoWidth, kVideoHeight);
+  static std::vector<uint32_t> scaled(static_cast<size_t>(kVideoWidth) * kVideoHeight);
+  // Each byte of a pixel is a channel, in the order given.
+  std::vector<uint32_t> source(static_cast<size_t>(render::kTextWidth) * render::kTextHeight);
+  std::memcpy(source.data(), rgba, source.size() * 4);
+  render::ScalePicture(map, source.data(), scaled.data(), kVideoWidth, 0);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(scaled.data());
+  for (size_t i = 0; i < scaled.size(); i++, bgr += 3, bytes += 4) {
+    bgr[0] = bytes[2], bgr[1] = bytes[1], bgr[2] = bytes[0];
   }
 }
 

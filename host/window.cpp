@@ -9,8 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/capture_files.h"
 #include "host/gl_probe.h"
-#include "host/png_writer.h"
+#include "host/screenshot.h"
 #include "host/window_keys.h"
 #include "host/window_picture.h"
 #include "host/x11_output.h"
@@ -127,6 +128,7 @@ class SdlWindow final : public Window {
   void Pump() override {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
+    EndFlash();
     if (window_ && dirty_) Show();
   }
 
@@ -514,6 +516,12 @@ class SdlWindow final : public Window {
       case WindowKey::kScreenshot:
         if (!repeat) Screenshot();
         break;
+      case WindowKey::kCaptureSound:
+        if (!repeat && onCapture_) onCapture_(Capture::kSound);
+        break;
+      case WindowKey::kCaptureVideo:
+        if (!repeat && onCapture_) onCapture_(Capture::kVideo);
+        break;
       case WindowKey::kNone:
         break;
     }
@@ -546,21 +554,41 @@ class SdlWindow final : public Window {
     dirty_ = true;
   }
 
-  // The frame as the viewer sees it, 320x200, in the first free
-  // quordemo-NNNN.png of the current directory.
+  // What the window shows, as it shows it and as it is, into the pictures
+  // directory; the title names the file for two seconds.
   void Screenshot() {
-    if (picture_.Empty() || !picture_.IsIndexed()) return;
-    for (int n = 1; n <= 9999; n++) {
-      char name[32];
-      std::snprintf(name, sizeof name, "quordemo-%04d.png", n);
-      if (access(name, F_OK) == 0) continue;
-      errno = 0;
-      // A screenshot that cannot be written is told like any other output.
-      if (!WriteFramePng(name, picture_.Frame(), picture_.Dac())) {
-        pc::OutputFailed(name, errno ? std::strerror(errno) : "write failed");
-      }
-      return;
-    }
+    if (!window_ || picture_.Empty()) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    PictureRect shown = FitPicture(w, h);
+    std::string name = SaveScreenshot(CaptureDirectory("XDG_PICTURES_DIR", "Pictures"), picture_,
+                                      scaler_, shown.w, shown.h);
+    if (name.empty()) return;
+    flash_ = name;
+    flashUntil_ = SDL_GetTicks64() + 2000;
+    ShowTitle();
+  }
+
+  void OnCapture(const std::function<void(Capture)>& handler) override { onCapture_ = handler; }
+
+  void SetRecordingNote(const std::string& note) override {
+    note_ = note;
+    ShowTitle();
+  }
+
+  void ShowTitle() {
+    if (!window_) return;
+    const std::string& extra = !flash_.empty() ? flash_ : note_;
+    std::string title = kWindowTitle;
+    if (!extra.empty()) title += " - " + extra;
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  // The screenshot's name goes from the title when its time is up.
+  void EndFlash() {
+    if (flash_.empty() || SDL_GetTicks64() < flashUntil_) return;
+    flash_.clear();
+    ShowTitle();
   }
 
   SDL_Window* window_ = nullptr;
@@ -583,6 +611,10 @@ class SdlWindow final : public Window {
   int surfaceW_ = 0, surfaceH_ = 0;
   WindowKeyMapper keys_;
   uint32_t keystrokes_ = 0;
+  std::function<void(Capture)> onCapture_;
+  std::string note_;   // what is being recorded
+  std::string flash_;  // the last screenshot's name, while it is shown
+  uint64_t flashUntil_ = 0;
 };
 
 }  // namespace

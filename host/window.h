@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/options.h"
@@ -34,6 +36,14 @@ class Window {
   // readable), after handling the events already read; -1 when there is none
   // to give (then WaitEvents).
   virtual int WaitFd() { return -1; }
+
+  // The host's captures of what the window shows: Ctrl+F6 starts and stops
+  // a WAV of the sound card, Ctrl+F7 a video with sound. Neither key reaches
+  // the program.
+  enum class Capture { kSound, kVideo };
+  virtual void OnCapture(const std::function<void(Capture)>& handler) { (void)handler; }
+  // What is being recorded, for the title ("" when nothing is).
+  virtual void SetRecordingNote(const std::string& note) { (void)note; }
 
   // For tests: the SDL id of the open window (0 while closed), and the
   // picture it shows, drawn again and read back as ARGB8888 rows of `width`.

@@ -108,6 +108,10 @@ WindowKey WindowKeyMapper::KeyDown(SDL_Keycode sym, SDL_Scancode code, uint16_t 
   if (enter && anyAlt) return {WindowKey::kToggleFullscreen};
   if (sym == SDLK_F11) return {WindowKey::kToggleFullscreen};
   if (sym == SDLK_F12) return {WindowKey::kScreenshot};
+  // The host's capture keys, taken before the show's Ctrl+F keys.
+  if (ctrl && !anyAlt && sym == SDLK_F5) return {WindowKey::kScreenshot};
+  if (ctrl && !anyAlt && sym == SDLK_F6) return {WindowKey::kCaptureSound};
+  if (ctrl && !anyAlt && sym == SDLK_F7) return {WindowKey::kCaptureVideo};
   if (ctrl && (sym == SDLK_PAUSE || code == SDL_SCANCODE_PAUSE)) return {WindowKey::kBreak};
   if (ctrl && !anyAlt && sym == SDLK_c) return {WindowKey::kBreak};
 

@@ -15,7 +15,9 @@ struct WindowKey {
     kStore,             // ascii and scan enter the BIOS buffer
     kBreak,             // Ctrl-C, Ctrl-Break
     kToggleFullscreen,  // Alt+Enter, F11
-    kScreenshot,        // F12
+    kScreenshot,        // F12, Ctrl+F5
+    kCaptureSound,      // Ctrl+F6
+    kCaptureVideo,      // Ctrl+F7
   };
   Action action = kNone;
   uint8_t ascii = 0;

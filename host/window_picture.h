@@ -31,6 +31,7 @@ class WindowPicture {
   };
 
   void SetLayout(const PixelLayout& layout);
+  const PixelLayout& Layout() const { return layout_; }
   // Take the newest picture. Answers true when anything shown changed.
   bool TakeIndexed(const uint8_t* frame, const uint8_t* dac);  // 320x200, 768 DAC bytes
   bool TakeRgba(const uint8_t* rgba, int width, int height);   // r, g, b, a bytes

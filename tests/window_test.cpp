@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +89,13 @@ const KeyCase kKeyCases[] = {
     {"RightAltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, WindowKey::kToggleFullscreen, 0,
      0},
     {"F12", SDLK_F12, SDL_SCANCODE_F12, 0, WindowKey::kScreenshot, 0, 0},
+    // The host's capture keys; the other Ctrl+F keys are the PC's.
+    {"CtrlF5", SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL, WindowKey::kScreenshot, 0, 0},
+    {"CtrlF6", SDLK_F6, SDL_SCANCODE_F6, KMOD_RCTRL, WindowKey::kCaptureSound, 0, 0},
+    {"CtrlF7", SDLK_F7, SDL_SCANCODE_F7, KMOD_LCTRL, WindowKey::kCaptureVideo, 0, 0},
+    {"F5", SDLK_F5, SDL_SCANCODE_F5, 0, WindowKey::kStore, 0, 0x3F},
+    {"CtrlF8", SDLK_F8, SDL_SCANCODE_F8, KMOD_LCTRL, WindowKey::kStore, 0, 0x65},
+    {"CtrlAltF6", SDLK_F6, SDL_SCANCODE_F6, KMOD_LCTRL | KMOD_LALT, WindowKey::kStore, 0, 0x6D},
 };
 
 TEST(WindowKeys, KeyPressesGiveThePcKeystrokes) {
@@ -633,12 +641,51 @@ TEST_F(WindowTest, FullScreenOptionOpensFullScreen) {
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }
 
-TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
+// A PNG's header: its colour type, palette and pHYs.
+struct PngHeader {
+  int colourType = -1, paletteSize = 0;
+  std::vector<uint8_t> palette;  // r, g, b
+  png_uint_32 physX = 0, physY = 0;
+};
+PngHeader ReadPngHeader(const std::string& path) {
+  PngHeader h;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return h;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    h.colourType = png_get_color_type(png, info);
+    png_colorp colours = nullptr;
+    if (png_get_PLTE(png, info, &colours, &h.paletteSize)) {
+      for (int i = 0; i < h.paletteSize; i++) {
+        h.palette.insert(h.palette.end(), {colours[i].red, colours[i].green, colours[i].blue});
+      }
+    }
+    int unit = 0;
+    png_get_pHYs(png, info, &h.physX, &h.physY, &unit);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return h;
+}
+
+TEST_F(WindowTest, ScreenshotsAreTheShownPictureAndTheFrameIntoThePicturesDirectory) {
   namespace fs = std::filesystem;
   ScratchDir scratch;
-  fs::path dir = scratch.path;
-  fs::path before = fs::current_path();
-  fs::current_path(dir);
+  fs::path home = scratch.path;
+  fs::create_directories(home / "config");
+  std::ofstream(home / "config/user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Shots\"\n";
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  fs::path dir = home / "Shots/quordemo";
+  // A number taken by either file is skipped: nothing is overwritten.
+  fs::create_directories(dir);
+  std::ofstream(dir / "quordemo-0002.raw.png") << "mine";
+
   TestPicture pic;
   window_->SetVisible(true);
   window_->Present(pic.Snapshot());
@@ -646,13 +693,39 @@ TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
   window_->Pump();
   pic.frame[0] = 200;
   window_->Present(pic.Snapshot());
-  SendKey(SDLK_F12, SDL_SCANCODE_F12);
+  SendKey(SDLK_F5, SDL_SCANCODE_F5, KMOD_LCTRL);
   window_->Pump();
-  fs::current_path(before);
+  std::string title = SDL_GetWindowTitle(SDL_GetWindowFromID(window_->WindowIdForTest()));
+  setenv("HOME", oldHome.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
 
+  // The title names the last file for a while.
+  EXPECT_NE(title.find("quordemo-0003.png"), std::string::npos) << title;
+  std::ifstream mine(dir / "quordemo-0002.raw.png");
+  std::string kept;
+  std::getline(mine, kept);
+  EXPECT_EQ(kept, "mine");
+  EXPECT_FALSE(fs::exists(dir / "quordemo-0002.png"));
+  // As shown: 4:3 at the window's size.
   std::vector<uint8_t> rgb;
   int w = 0, h = 0;
   ASSERT_TRUE(ReadPng((dir / "quordemo-0001.png").string(), rgb, w, h));
+  EXPECT_EQ(w * 3, h * 4);
+  EXPECT_GE(w, 640);
+  // Its middle is the frame's middle pixel, well inside one frame pixel.
+  size_t middle = (static_cast<size_t>(h / 2 + h / 480) * w + w / 2 + w / 640) * 3;
+  EXPECT_EQ(0xFF000000u | rgb[middle] << 16 | rgb[middle + 1] << 8 | rgb[middle + 2],
+            pic.Argb(160, 100));
+  // The frame itself: indexed, the DAC's 256 colours in eight bits, pixels
+  // five wide to six tall.
+  PngHeader raw = ReadPngHeader((dir / "quordemo-0001.raw.png").string());
+  EXPECT_EQ(raw.colourType, PNG_COLOR_TYPE_PALETTE);
+  ASSERT_EQ(raw.paletteSize, 256);
+  for (int i : {0, 1, 200, 255}) {
+    EXPECT_EQ(raw.palette[i * 3 + 1], render::Dac8(pic.dac[i * 3 + 1])) << i;
+  }
+  EXPECT_EQ(raw.physX * 5, raw.physY * 6);
+  ASSERT_TRUE(ReadPng((dir / "quordemo-0001.raw.png").string(), rgb, w, h));
   ASSERT_EQ(w, 320);
   ASSERT_EQ(h, 200);
   pic.frame[0] = 0;
@@ -661,10 +734,59 @@ TEST_F(WindowTest, F12WritesTheFrameAsNumberedPngs) {
     uint32_t got = 0xFF000000u | rgb[i * 3] << 16 | rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
     EXPECT_EQ(got, want) << "pixel " << i;
   }
-  ASSERT_TRUE(ReadPng((dir / "quordemo-0002.png").string(), rgb, w, h));
+  ASSERT_TRUE(ReadPng((dir / "quordemo-0003.raw.png").string(), rgb, w, h));
   pic.frame[0] = 200;
   EXPECT_EQ(rgb[0], render::Dac8(pic.dac[200 * 3]));
+  // The host's keys are not the show's.
   EXPECT_EQ(keyboard::Waiting(), 0);
+}
+
+TEST_F(WindowTest, CtrlF6AndCtrlF7GoToTheHostAndTheTitleSaysWhatRecords) {
+  std::vector<host::Window::Capture> asked;
+  window_->OnCapture([&](host::Window::Capture what) { asked.push_back(what); });
+  window_->SetVisible(true);
+  SendKey(SDLK_F6, SDL_SCANCODE_F6, KMOD_LCTRL);
+  SendKey(SDLK_F7, SDL_SCANCODE_F7, KMOD_RCTRL);
+  window_->Pump();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], host::Window::Capture::kSound);
+  EXPECT_EQ(asked[1], host::Window::Capture::kVideo);
+  EXPECT_EQ(keyboard::Waiting(), 0);
+  SDL_Window* w = SDL_GetWindowFromID(window_->WindowIdForTest());
+  window_->SetRecordingNote("recording video with sound");
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(w)),
+            std::string(host::kWindowTitle) + " - recording video with sound");
+  window_->SetRecordingNote("");
+  EXPECT_EQ(std::string(SDL_GetWindowTitle(w)), host::kWindowTitle);
+}
+
+TEST_F(WindowTest, TextModeScreenshotsAreTheTextPictureAt20To27) {
+  namespace fs = std::filesystem;
+  ScratchDir scratch;
+  fs::path home = scratch.path;
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (home / "none").c_str(), 1);
+  std::vector<uint8_t> rgba(720 * 400 * 4, 255);
+  for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = static_cast<uint8_t>(i / 4 % 720 / 3);
+  window_->SetVisible(true);
+  window_->PresentRgba(rgba.data(), 720, 400);
+  SendKey(SDLK_F12, SDL_SCANCODE_F12);
+  window_->Pump();
+  setenv("HOME", oldHome.c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
+  // No user directory named: ~/Pictures/quordemo.
+  fs::path raw = home / "Pictures/quordemo/quordemo-0001.raw.png";
+  PngHeader header = ReadPngHeader(raw.string());
+  EXPECT_EQ(header.colourType, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(header.physX * 20, header.physY * 27);
+  std::vector<uint8_t> rgb;
+  int w = 0, h = 0;
+  ASSERT_TRUE(ReadPng(raw.string(), rgb, w, h));
+  ASSERT_EQ(w, 720);
+  ASSERT_EQ(h, 400);
+  EXPECT_EQ(rgb[300 * 3], 100);
+  EXPECT_EQ(rgb[300 * 3 + 1], 255);
 }
 
 }  // namespace

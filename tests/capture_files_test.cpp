@@ -1,0 +1,69 @@
+// Where captures go: the XDG user directory as user-dirs.dirs sets it.
+#include "host/capture_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+struct ScopedHome {
+  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ScopedHome(const std::string& home, const std::string& config) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  }
+  ~ScopedHome() {
+    setenv("HOME", oldHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+};
+
+TEST(CaptureFiles, TheUserDirectoryAsTheFileSetsIt) {
+  struct Case {
+    const char* file;
+    std::string want;  // with H for $HOME
+  };
+  const Case cases[] = {
+      {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "H/Bilder"},
+      {"  XDG_PICTURES_DIR=\"/srv/shots\"  \r\n", "/srv/shots"},
+      {"# XDG_PICTURES_DIR=\"$HOME/old\"\nXDG_VIDEOS_DIR=\"$HOME/V\"\n", ""},
+      {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"\n", "H/b"},
+      // Relative, unquoted, $HOMEX, or $HOME itself (switched off): none.
+      {"XDG_PICTURES_DIR=\"Pictures\"\n", ""},
+      {"XDG_PICTURES_DIR=$HOME/P\n", ""},
+      {"XDG_PICTURES_DIR=\"$HOMEX/P\"\n", ""},
+      {"XDG_PICTURES_DIR=\"$HOME\"\n", ""},
+      {"XDG_PICTURES_DIRS=\"$HOME/P\"\n", ""},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    ScopedHome home(dir / "home", dir / "config");
+    std::filesystem::create_directories(dir / "config");
+    std::ofstream(dir / "config/user-dirs.dirs") << c.file;
+    std::string want = c.want;
+    if (!want.empty() && want[0] == 'H') want = dir / "home" + want.substr(1);
+    EXPECT_EQ(host::UserDirectory("XDG_PICTURES_DIR"), want) << c.file;
+  }
+}
+
+TEST(CaptureFiles, CapturesGoToTheUserDirectoryElseTheHomesElseHere) {
+  ScratchDir dir;
+  ScopedHome home(dir / "home", dir / "config");
+  std::filesystem::create_directories(dir / "home");
+  EXPECT_EQ(host::CaptureDirectory("XDG_VIDEOS_DIR", "Videos"), dir / "home/Videos/quordemo");
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "home/Videos/quordemo"));
+  std::filesystem::create_directories(dir / "config");
+  std::ofstream(dir / "config/user-dirs.dirs") << "XDG_VIDEOS_DIR=\"$HOME/Films\"\n";
+  EXPECT_EQ(host::CaptureDirectory("XDG_VIDEOS_DIR", "Videos"), dir / "home/Films/quordemo");
+  // A home that cannot hold it: the current directory.
+  ScopedHome nowhere("/proc/nonexistent", "/proc/nonexistent");
+  EXPECT_EQ(host::CaptureDirectory("XDG_VIDEOS_DIR", "Videos"), ".");
+}
+
+}  // namespace
