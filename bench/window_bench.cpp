@@ -36,6 +36,8 @@ std::unique_ptr<host::Window> OpenWindow(benchmark::State& state) {
     return nullptr;
   }
   host::HostOptions options;
+  // Argument: the scaler (0 sharp, 1 integer, 2 nearest).
+  options.scaler = static_cast<render::Scaler>(state.range(0));
   auto window = host::CreateWindow(options);
   if (!window) {
     state.SkipWithError("the display cannot be opened");
@@ -75,7 +77,12 @@ void BM_WindowPresentChangedFrame(benchmark::State& state) {
     n++;
   }
 }
-BENCHMARK(BM_WindowPresentChangedFrame)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WindowPresentChangedFrame)
+    ->Arg(0)
+    ->Arg(2)
+    ->ArgName("scaler")
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // A fade step: the same frame under new registers.
 void BM_WindowPresentChangedRegisters(benchmark::State& state) {
@@ -91,7 +98,12 @@ void BM_WindowPresentChangedRegisters(benchmark::State& state) {
     n++;
   }
 }
-BENCHMARK(BM_WindowPresentChangedRegisters)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WindowPresentChangedRegisters)
+    ->Arg(0)
+    ->Arg(2)
+    ->ArgName("scaler")
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // A still picture: compared and left alone.
 void BM_WindowPresentUnchanged(benchmark::State& state) {
@@ -102,7 +114,12 @@ void BM_WindowPresentUnchanged(benchmark::State& state) {
   window->Present(snap);
   for (auto _ : state) window->Present(snap);
 }
-BENCHMARK(BM_WindowPresentUnchanged)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WindowPresentUnchanged)
+    ->Arg(0)
+    ->Arg(2)
+    ->ArgName("scaler")
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // 400 stars moving a pixel or two each retrace on black, as the starfield
 // changes the frame: a few hundred single pixels on most rows.
@@ -127,7 +144,12 @@ void BM_WindowPresentStars(benchmark::State& state) {
     n++;
   }
 }
-BENCHMARK(BM_WindowPresentStars)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WindowPresentStars)
+    ->Arg(0)
+    ->Arg(2)
+    ->ArgName("scaler")
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 // The loading screen's scroller: 20 whole rows move a pixel each retrace.
 void BM_WindowPresentScroller(benchmark::State& state) {
@@ -149,6 +171,11 @@ void BM_WindowPresentScroller(benchmark::State& state) {
     n++;
   }
 }
-BENCHMARK(BM_WindowPresentScroller)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WindowPresentScroller)
+    ->Arg(0)
+    ->Arg(2)
+    ->ArgName("scaler")
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -112,6 +112,18 @@ AxisMap SharpAxis(int source, int length, int& k) {
   return m;
 }
 
+// Two rows of n pixels mixed, channel by channel (as Blend): in bytes and
+// 16-bit sums, which the compiler does many at a time.
+void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w) {
+  const auto* pa = reinterpret_cast<const uint8_t*>(a);
+  const auto* pb = reinterpret_cast<const uint8_t*>(b);
+  auto* po = reinterpret_cast<uint8_t*>(out);
+  const auto wb = static_cast<uint16_t>(w), wa = static_cast<uint16_t>(256 - w);
+  for (int i = 0; i < n * 4; i++) {
+    po[i] = static_cast<uint8_t>(static_cast<uint16_t>(pa[i] * wa + pb[i] * wb) >> 8);
+  }
+}
+
 // One source row across picture columns [x0, x0 + w). Where no column mixes
 // two source pixels each source pixel is repeated over its own columns.
 void BuildLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t* out) {
@@ -198,7 +210,7 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
       const uint32_t* a = line(yt[y].a);
       if (const uint32_t w = yt[y].weight) {
         const uint32_t* b = line(yt[y].b);
-        for (int x = 0; x < r.w; x++) out[x] = Blend(a[x], b[x], w);
+        BlendRow(a, b, out, r.w, w);
       } else {
         for (int x = 0; x < r.w; x++) out[x] = a[x];
       }
@@ -207,7 +219,7 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
   }
   // One source row across the region's columns; two of them make a blended
   // row. Rows come in order, so two lines are enough.
-  thread_local std::vector<uint32_t> lines[2];
+  thread_local std::vector<uint32_t> lines[3];
   for (std::vector<uint32_t>& line : lines) {
     if (line.size() < static_cast<size_t>(r.w)) line.resize(static_cast<size_t>(r.w));
   }
@@ -230,8 +242,11 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
       std::memcpy(out, a, bytes);
       continue;
     }
+    // Mixed in a line of its own, then copied like the others: the screen's
+    // memory is written the one fast way.
     const uint32_t* b = line(yt[y].b);
-    for (int x = 0; x < r.w; x++) out[x] = Blend(a[x], b[x], w);
+    BlendRow(a, b, lines[2].data(), r.w, w);
+    std::memcpy(out, lines[2].data(), bytes);
   }
   return r;
 }
