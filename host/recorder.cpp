@@ -1,5 +1,6 @@
 #include "host/recorder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,13 @@ Recorder::Recorder(const host::HostOptions& options) : framesDir_(options.record
       !video_.Open(options.recordVideoFile, options.videoFps, 0, options.headless)) {
     pc::OutputFailed(options.recordVideoFile.c_str(), video_.Failure().c_str());
   }
+  // The last key of a script comes no earlier than this retrace.
+  uint32_t reached = 0;
+  for (const keyscript::Item& item : options.keys) {
+    if (item.when == keyscript::When::kAtRetrace) reached = std::max(reached, item.n);
+    if (item.when == keyscript::When::kAfterPrevious) reached += item.n;
+  }
+  video_.SetExpectedEnd(reached);
 }
 
 void Recorder::Frame(const pc::Snapshot& snap) {

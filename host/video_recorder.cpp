@@ -235,11 +235,21 @@ void VideoRecorder::Progress(const char* phase, bool last) {
   shownUs_ = now;
   double elapsed = static_cast<double>(now - startedUs_) / 1e6;
   double shown = static_cast<double>(next_ - first_) / pc::kRetraceHz;
-  char line[160];
-  std::snprintf(line, sizeof line,
-                "\rquordemo: %s: retrace %u, %.1f s of show, %s, %.1f s, %.1fx real time\033[K",
-                path_.c_str(), next_, shown, phase, elapsed, elapsed > 0 ? shown / elapsed : 0.0);
-  std::fputs(line, stderr);
+  double speed = elapsed > 0 ? shown / elapsed : 0.0;
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers,
+                ": retrace %u, %.1f s of show, %s, %.1f s, %.1fx real time", next_, shown, phase,
+                elapsed, speed);
+  std::string line = "\rquordemo: " + path_ + numbers;
+  // While the retrace the show is known to reach lies ahead: how long it
+  // takes to get there at this speed.
+  if (std::strcmp(phase, "recording") == 0 && expectedEnd_ > next_ && speed > 0) {
+    double left = (expectedEnd_ - next_) / pc::kRetraceHz / speed;
+    std::snprintf(numbers, sizeof numbers, ", about %.0f s to retrace %u", left, expectedEnd_);
+    line += numbers;
+  }
+  line += "\033[K";
+  std::fputs(line.c_str(), stderr);
   if (last) std::fputc('\n', stderr);
 }
 

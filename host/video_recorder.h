@@ -36,6 +36,9 @@ class VideoRecorder final : public SoundSink {
   // One retrace's picture; the cursor is the text mode's.
   void Frame(const pc::Snapshot& snap, const render::TextCursor& cursor);
   SoundTimeline& Sound() { return sound_; }
+  // A retrace the show will reach (a scripted key's): the progress line
+  // estimates the time to it.
+  void SetExpectedEnd(uint32_t retrace) { expectedEnd_ = retrace; }
   // Ends the streams after the last frame and writes the file. Answers
   // false with the reason in Failure().
   bool Close();
@@ -66,7 +69,8 @@ class VideoRecorder final : public SoundSink {
   const std::vector<uint8_t>* shown_ = nullptr;  // the picture of the last retrace
   int64_t startedUs_ = 0, shownUs_ = 0;
   bool progress_ = false;
-  bool lost_ = false;  // a frame or sound that ffmpeg did not take
+  bool lost_ = false;
+  uint32_t expectedEnd_ = 0;  // a frame or sound that ffmpeg did not take
 };
 
 }  // namespace host

@@ -228,6 +228,8 @@ TEST(VideoRecording, AProgressLineOnlyOnATerminal) {
   EXPECT_NE(said.find("\rquordemo: " + video + ": retrace "), std::string::npos) << said;
   EXPECT_NE(said.find(", recording, "), std::string::npos) << said;
   EXPECT_NE(said.find("x real time"), std::string::npos) << said;
+  // The script's last key says how far the show goes at least.
+  EXPECT_NE(said.find(" s to retrace 300"), std::string::npos) << said;
   EXPECT_NE(said.find(", done, "), std::string::npos) << said;
   EXPECT_EQ(said.back(), '\n');
   // Into a file: nothing.
