@@ -111,6 +111,7 @@ inline StartedProgram StartChild(const ChildSetup& setup, const ScratchDir& io) 
                  : file                               ? open(file, flags, 0644)
                                                       : open("/dev/null", O_RDONLY);
       if (from < 0 || dup2(from, fd) < 0) _exit(126);
+      if (from != given && from != setup.terminal && from > 2) close(from);
     };
     use(setup.in, 0, nullptr, 0);
     use(setup.out, 1, outFile, O_WRONLY | O_CREAT | O_TRUNC);
