@@ -32,8 +32,9 @@ inline constexpr VideoFormat kVideoFormats[] = {
      true},
     {".webm",
      "yuv420p",
-     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1", "-b:v", "0",
-      "-crf", "30"},
+     // No frames held back for look-ahead: less memory, no slower.
+     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-row-mt", "1",
+      "-lag-in-frames", "0", "-b:v", "0", "-crf", "30"},
      {"-c:a", "libopus", "-b:a", "128k"},
      false},
 };
