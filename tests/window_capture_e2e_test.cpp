@@ -1,0 +1,84 @@
+// Ctrl+F7 in the window of the whole program: a video with sound from the key to the next
+// press, the title saying that it records.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/child_process.h"
+#include "tests/support/program_on_x.h"
+
+namespace {
+
+// The window's title, as the window manager would read it.
+std::string Title(Display* x, Window w) {
+  char* name = nullptr;
+  if (!XFetchName(x, w, &name) || !name) return {};
+  std::string title = name;
+  XFree(name);
+  return title;
+}
+
+// Ctrl+key pressed and released on the server's keyboard.
+bool TypeCtrl(Display* x, KeySym sym) {
+  KeyCode ctrl = XKeysymToKeycode(x, XK_Control_L), key = XKeysymToKeycode(x, sym);
+  if (ctrl == 0 || key == 0) return false;
+  XTestFakeKeyEvent(x, ctrl, 1, 0);
+  XTestFakeKeyEvent(x, key, 1, 0);
+  XTestFakeKeyEvent(x, key, 0, 0);
+  XTestFakeKeyEvent(x, ctrl, 0, 0);
+  XFlush(x);
+  return true;
+}
+
+class WindowCapture : public ProgramOnX {
+ protected:
+  // Waits until the title holds `text` (or no longer does) for at most `seconds`.
+  bool WaitForTitle(Window w, const std::string& text, bool holds, double seconds) {
+    double end = Seconds() + seconds;
+    do {
+      out_ += pty_.Drain(20);
+      if ((Title(x_, w).find(text) != std::string::npos) == holds) return true;
+    } while (Seconds() < end);
+    return false;
+  }
+};
+
+TEST_F(WindowCapture, CtrlF7RecordsAVideoWithSoundIntoTheCurrentDirectoryWithoutAHome) {
+  if (access("/usr/bin/ffprobe", X_OK) != 0) GTEST_SKIP() << "no ffmpeg";
+  ScratchDir dir;
+  // Without HOME the captures go to the current directory.
+  Start(dir.path.string(), {"--window-text", "--scale", "2"}, Input::kTerminal);
+  Window w = WaitForWindow(true, 10);
+  ASSERT_NE(w, 0u) << out_;
+  XRaiseWindow(x_, w);
+  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+  ASSERT_TRUE(TypeCtrl(x_, XK_F7));
+  ASSERT_TRUE(WaitForTitle(w, "recording video", true, 10)) << Title(x_, w) << out_;
+  usleep(700000);
+  ASSERT_TRUE(TypeCtrl(x_, XK_F7));
+  ASSERT_TRUE(WaitForTitle(w, "recording", false, 20)) << Title(x_, w) << out_;
+  ProgramRun probe =
+      RunProgram("/usr/bin/ffprobe",
+                 {"-v", "error", "-count_frames", "-show_entries",
+                  "stream=codec_name,nb_read_frames", "-of", "csv=p=0", dir / "quordemo-0001.mp4"},
+                 "/");
+  ASSERT_EQ(probe.out.substr(0, 5), "h264,") << probe.out << probe.err << out_;
+  // About 0.7 s at 70 frames a second.
+  int frames = std::stoi(probe.out.substr(5));
+  EXPECT_GT(frames, 30);
+  EXPECT_LT(frames, 300);
+  EXPECT_NE(probe.out.find("\naac,"), std::string::npos) << probe.out;
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", 0);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", 0));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x_, w, 0, NoEventMask, &close);
+  XFlush(x_);
+  EXPECT_NE(WaitForExit(10), -1);
+}
+
+}  // namespace
