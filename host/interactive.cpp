@@ -1,6 +1,7 @@
 #include "host/interactive.h"
 
 #include <sys/prctl.h>
+#include <sys/timerfd.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -83,6 +84,7 @@ class InteractiveHost final : public pc::Host {
     // seen on time.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     start_ = MonotonicUs();
+    clock_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
     terminal_->Start();
     // The whole program in the window: it opens at once, for the dialog.
     if (textInWindow_) {
@@ -92,7 +94,10 @@ class InteractiveHost final : public pc::Host {
     window_->OnCapture([this](Window::Capture what) { ToggleCapture(what); });
   }
 
-  ~InteractiveHost() override { Shutdown(); }
+  ~InteractiveHost() override {
+    Shutdown();
+    if (clock_ >= 0) close(clock_);
+  }
 
   int64_t Now() override { return MonotonicUs() - start_; }
   bool RealClock() const override { return true; }
@@ -104,6 +109,14 @@ class InteractiveHost final : public pc::Host {
       int fd = windowShown_ ? window_->WaitFd() : -1;
       int64_t left = deadline - Now();
       if (left <= 0) return;
+      if ((!windowShown_ || fd >= 0) && clock_ >= 0 && ArmClock(start_ + deadline)) {
+        // One sleep to the deadline, on the tty, the window's connection and
+        // a timer that ends it on time (a poll's own timeout may be let a
+        // thousandth of its length late; the timer's is not): one wake-up a
+        // retrace, not two. The timeout is only a safety net.
+        if (terminal_->Poll(left + kLastStretchUs, fd, clock_)) window_->Pump();
+        continue;
+      }
       if ((!windowShown_ || fd >= 0) && left > kLastStretchUs) {
         // Most of the wait asleep on the tty and the window's connection at
         // once; input is handled as it arrives.
@@ -315,6 +328,14 @@ class InteractiveHost final : public pc::Host {
     window_->SetRecordingNote(note);
   }
 
+  // The retrace timer: readable from the deadline `at` (monotonic us) on.
+  bool ArmClock(int64_t at) {
+    itimerspec when{};
+    when.it_value.tv_sec = at / 1000000;
+    when.it_value.tv_nsec = (at % 1000000) * 1000;
+    return timerfd_settime(clock_, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+  }
+
   std::unique_ptr<SdlAudio> audio_;
   Recorder recorder_;
   pc::SoundPull pull_ = nullptr;
@@ -323,6 +344,7 @@ class InteractiveHost final : public pc::Host {
   std::atomic<int64_t> recordedFrames_{0};  // sample frames recorded since
   void* user_ = nullptr;
   int64_t start_ = 0;
+  int clock_ = -1;           // the retrace timer (timerfd), -1 without one
   uint32_t retrace_ = 0;     // the last retrace begun
   const bool textInWindow_;  // text mode in the window, not on the terminal
   int mode_ = pc::kTextMode;

@@ -175,7 +175,7 @@ void Terminal::Restore() {
   TtyIn = TtyOut = -1;
 }
 
-bool Terminal::Poll(int64_t timeoutUs, int alsoFd) {
+bool Terminal::Poll(int64_t timeoutUs, int alsoFd, int clockFd) {
   if (SizeChanged) {
     SizeChanged = 0;
     QuerySize();
@@ -192,19 +192,27 @@ bool Terminal::Poll(int64_t timeoutUs, int alsoFd) {
     ts.tv_sec = wait / 1000000;
     ts.tv_nsec = (wait % 1000000) * 1000;
   }
-  pollfd fds[2] = {{in_, POLLIN, 0}, {alsoFd, POLLIN, 0}};
-  pollfd* first = inputOpen_ ? fds : fds + 1;
-  nfds_t count = (inputOpen_ ? 1 : 0) + (alsoFd >= 0 ? 1 : 0);
-  int n = ppoll(count ? first : nullptr, count, wait >= 0 ? &ts : nullptr, nullptr);
-  pollfd& p = fds[0];
-  if (n > 0 && inputOpen_ && (p.revents & POLLNVAL)) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  int input = -1, also = -1;
+  if (inputOpen_) {
+    input = static_cast<int>(count);
+    fds[count++] = {in_, POLLIN, 0};
+  }
+  if (alsoFd >= 0) {
+    also = static_cast<int>(count);
+    fds[count++] = {alsoFd, POLLIN, 0};
+  }
+  if (clockFd >= 0) fds[count++] = {clockFd, POLLIN, 0};
+  int n = ppoll(count ? fds : nullptr, count, wait >= 0 ? &ts : nullptr, nullptr);
+  if (n > 0 && input >= 0 && (fds[input].revents & POLLNVAL)) {
     inputOpen_ = false;
-  } else if (n > 0 && inputOpen_ && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+  } else if (n > 0 && input >= 0 && (fds[input].revents & (POLLIN | POLLHUP | POLLERR))) {
     Read();
   }
   keys_.Flush(MonotonicUs(), events_);
   Deliver();
-  return n > 0 && alsoFd >= 0 && fds[1].revents != 0;
+  return n > 0 && also >= 0 && fds[also].revents != 0;
 }
 
 void Terminal::Read() {

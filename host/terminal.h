@@ -30,9 +30,10 @@ class Terminal {
 
   // Waits up to timeoutUs (-1: without limit) for typed bytes and hands the
   // keys to the BIOS buffer. A signal ends the wait early, and so does input
-  // on alsoFd (another source of events, the window's); answers whether there
-  // was some.
-  bool Poll(int64_t timeoutUs, int alsoFd = -1);
+  // on alsoFd (another source of events, the window's), and clockFd becoming
+  // readable (a timer armed for the deadline); answers whether there was
+  // input on alsoFd.
+  bool Poll(int64_t timeoutUs, int alsoFd = -1, int clockFd = -1);
   // The size again (after a resize, or in tests).
   void Resize(int columns, int rows);
 
