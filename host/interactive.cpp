@@ -155,8 +155,12 @@ class InteractiveHost final : public pc::Host {
   }
 
   void Pump() override {
-    terminal_->Poll(0);
-    if (windowShown_) window_->Pump();
+    // The show asks at every retrace: one look at the tty and the window's
+    // connection together, and the window's event queue only when the
+    // connection has something (what is queued already the window takes
+    // when asked for its descriptor).
+    int fd = windowShown_ ? window_->WaitFd() : -1;
+    if (terminal_->Poll(0, fd) || (windowShown_ && fd < 0)) window_->Pump();
   }
 
   void RetraceBegins(const pc::Snapshot& snap) override {

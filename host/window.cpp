@@ -141,7 +141,12 @@ class SdlWindow final : public Window {
 
   int WaitFd() override {
     if (!window_ || !x11_) return -1;
-    if (x11_->EventsQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) Pump();
+    if (x11_->EventsQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      Pump();
+    } else {
+      // A note in the title ends on time without an event to carry it.
+      EndFlash();
+    }
     return x11_->ConnectionFd();
   }
 
