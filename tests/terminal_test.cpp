@@ -185,6 +185,17 @@ struct Child {
     std::ifstream in(dir / "out", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  // Waits (five seconds at most) until the program has put its terminal
+  // into raw mode, and answers the modes it found.
+  termios RawModes() const {
+    termios now{};
+    for (int i = 0; i < 500; i++) {
+      tcgetattr(pty.slave, &now);
+      if ((now.c_lflag & ICANON) == 0) break;
+      usleep(10000);
+    }
+    return now;
+  }
   bool ModesRestored() const {
     termios after;
     tcgetattr(pty.slave, &after);
@@ -314,13 +325,7 @@ TEST(TerminalProgram, StopAndContinue) {
   ASSERT_TRUE(WIFSTOPPED(status));
   EXPECT_TRUE(c.ModesRestored());
   kill(c.pid, SIGCONT);
-  termios now;
-  for (int i = 0; i < 200; i++) {
-    tcgetattr(c.pty.slave, &now);
-    if ((now.c_lflag & ICANON) == 0) break;
-    usleep(5000);
-  }
-  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(c.RawModes().c_lflag & (ICANON | ECHO), 0u);
   c.pty.Type("n");
   EXPECT_TRUE(c.WaitFor("compatible.")) << c.out;
   c.pty.Type("\x03");
@@ -422,13 +427,7 @@ TEST(TerminalProgram, DumbTerminalGetsNoEscapeSequence) {
   Child::Setup setup;
   setup.env = {"TERM=dumb"};
   Child c(setup);
-  termios now{};
-  for (int i = 0; i < 500; i++) {
-    tcgetattr(c.pty.slave, &now);
-    if ((now.c_lflag & ICANON) == 0) break;
-    usleep(10000);
-  }
-  ASSERT_EQ(now.c_lflag & ICANON, 0u);
+  ASSERT_EQ(c.RawModes().c_lflag & ICANON, 0u);
   c.pty.Type("n");
   ASSERT_TRUE(c.WaitFor("compatible.")) << c.out;
   c.pty.Type("\x03");
@@ -446,13 +445,7 @@ TEST(TerminalProgram, OutputIntoAFileIsPlainText) {
   Child c(setup);
   // A row is written once the cursor has left it: the question shows when
   // it is answered. Keys are typed once the terminal is in raw mode.
-  termios now{};
-  for (int i = 0; i < 500; i++) {
-    tcgetattr(c.pty.slave, &now);
-    if ((now.c_lflag & ICANON) == 0) break;
-    usleep(10000);
-  }
-  ASSERT_EQ(now.c_lflag & ICANON, 0u);
+  ASSERT_EQ(c.RawModes().c_lflag & ICANON, 0u);
   c.pty.Type("n");
   for (int i = 0; i < 500 && c.Stdout().find("compatible.") == std::string::npos; i++) {
     usleep(10000);
