@@ -247,7 +247,8 @@ TEST(TextRender, BlinkingCellsHideTheirForegroundHalfTheTime) {
   }
 }
 
-// The cursor: scan lines 14 and 15 of its cell in the cell's foreground, on for retraces 0..7
+// The cursor: scan lines 13 and 14 of its cell (the BIOS's two-line underline in a 16-line
+// cell) in the cell's foreground, on for retraces 0..7
 // of every 16.
 TEST(TextRender, CursorIsAnUnderlineThatBlinks) {
   Page page;
@@ -259,7 +260,7 @@ TEST(TextRender, CursorIsAnUnderlineThatBlinks) {
   for (auto [retrace, on] : phases) {
     Picture pic(page, TextDac(), retrace, cursor);
     for (int line = 0; line < 16; line++) {
-      std::string want = on && line >= 14 ? "#########" : ".........";
+      std::string want = on && (line == 13 || line == 14) ? "#########" : ".........";
       EXPECT_EQ(pic.Line(5, 5, line, kYellow, kBlue), want)
           << "retrace " << retrace << " line " << line;
     }
@@ -313,7 +314,7 @@ TEST(TextFont, PrintableAsciiGlyphsAreAllDistinct) {
 }
 
 // Capitals stand on the baseline under line 11 and leave the first two lines free; 'g', 'p', 'y'
-// reach below it; the cursor's lines 14 and 15 stay clear of every capital.
+// reach below it; the last two lines stay clear of every capital.
 TEST(TextFont, LettersStandOnOneBaseline) {
   auto lit = [](char c, int line) { return render::TextFont[uint8_t(c) * 16 + line] != 0; };
   for (char c = 'A'; c <= 'Z'; c++) {

@@ -30,7 +30,7 @@ constexpr bool CursorShown(uint32_t retrace) {
 }
 
 // The cursor's underline takes these scan lines of its cell.
-inline constexpr int kCursorFirstLine = 14, kCursorLastLine = 15;
+inline constexpr int kCursorFirstLine = 13, kCursorLastLine = 14;
 
 struct TextCursor {
   int column = 0;  // 0..79
