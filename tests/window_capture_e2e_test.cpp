@@ -69,15 +69,7 @@ TEST_F(WindowCapture, CtrlF7RecordsAVideoWithSoundIntoTheCurrentDirectoryWithout
   EXPECT_GT(frames, 30);
   EXPECT_LT(frames, 300);
   EXPECT_NE(probe.out.find("\naac,"), std::string::npos) << probe.out;
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = w;
-  close.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", 0);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", 0));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x_, w, 0, NoEventMask, &close);
-  XFlush(x_);
+  AskToClose(x_, w);
   EXPECT_NE(WaitForExit(10), -1);
 }
 

@@ -233,16 +233,7 @@ TEST_F(WindowTextRun, WindowTextOptionTakesTheDialogIntoTheWindow) {
   ASSERT_TRUE(WaitForPicture(10, [&](const auto& p) { return RowsEqual(p, dialog, 0, 0); }));
   EXPECT_EQ(out_.find("(Y/N)"), std::string::npos) << "the dialog went to the terminal too";
 
-  // As a window manager asks a window to close.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = window_;
-  close.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", 0);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x_, "WM_DELETE_WINDOW", 0));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(x_, window_, 0, NoEventMask, &close);
-  XFlush(x_);
+  AskToClose(x_, window_);
   EXPECT_NE(WaitForExit(5), -1) << "closing the window did not end the program";
 }
 

@@ -74,3 +74,16 @@ inline bool TypeKey(Display* x, KeySym sym) {
   XFlush(x);
   return true;
 }
+
+// Asks window `w` to close, as a window manager does when its close button is pressed.
+inline void AskToClose(Display* x, Window w) {
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = w;
+  close.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", 0);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(x, "WM_DELETE_WINDOW", 0));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(x, w, 0, NoEventMask, &close);
+  XFlush(x);
+}
