@@ -23,25 +23,34 @@ int main(int argc, char** argv) {
                             pc::InputPaths({std::begin(DataFileNames), std::end(DataFileNames)}))) {
     return 2;
   }
+  // A run that cannot start leaves no output behind (and one that was there
+  // as it was).
   std::unique_ptr<pc::Host> machineHost = host::CreateHost(options);
-  if (!machineHost) return 1;
+  if (!machineHost) {
+    host::DiscardOutputs();
+    return 1;
+  }
   // The host starts its recorders (ffmpeg): one that cannot start ends the
   // run here, its line already told.
   if (pc::OutputsFailed()) {
     machineHost->Shutdown();
+    host::DiscardOutputs();
     return 2;
   }
   if (!options.frameLogFile.empty() && !framelog::Open(options.frameLogFile)) {
     host::CannotWrite(options.frameLogFile, std::strerror(errno));
     machineHost->Shutdown();
+    host::DiscardOutputs();
     return 2;
   }
   if (!pc::StartUp(std::move(machineHost),
                    {options.traceFile, options.dumpTextFile, options.seed, options.headless})) {
     framelog::Close();
     pc::PowerOff(2);
+    host::DiscardOutputs();
     return 2;
   }
+  host::CommitOutputs();
   try {
     StartUpSteps();
     RunDemo();

@@ -1,5 +1,6 @@
 #include "host/outputs.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,41 @@
 namespace host {
 namespace {
 
-// Streams made before the show, handed to whoever opens the path first.
-std::map<std::string, FILE*> Prepared;
+// Streams made before the show, handed to whoever opens the path first. A
+// file that was there is cut only then: a run that cannot start keeps it.
+struct PreparedFile {
+  FILE* stream;
+  bool regular;  // cut when taken (a FIFO or a device is not)
+};
+std::map<std::string, PreparedFile> Prepared;
+// The files this run brought into being, removed again if it cannot start.
+std::vector<std::string> Created;
+
+// Opens `path` for writing without cutting it: made new when it is not
+// there, noted in Created. Null with errno set.
+FILE* OpenUncut(const std::string& path, bool& regular) {
+  const int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  bool made = true;
+  int fd = open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST) {
+    made = false;
+    fd = open(path.c_str(), flags);
+  }
+  if (fd < 0) return nullptr;
+  if (made) Created.push_back(path);
+  // Only the open must not wait (a FIFO without a reader fails, ENXIO); a
+  // slow reader of a pipe is waited for.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  struct stat st;
+  regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+  }
+  return f;
+}
 
 // mkdir -p.
 bool MakeDirectories(const std::string& path) {
@@ -110,12 +144,14 @@ bool PrepareOutputs(const HostOptions& o, const std::vector<std::string>& inputs
   // The trace and the text dump are the machine's own; it makes them.
   for (const std::string* path : {&o.frameLogFile, &o.recordAudioFile, &o.recordVideoFile}) {
     if (path->empty() || Prepared.count(*path)) continue;
-    FILE* f = pc::CreateOutputFile(*path);
+    bool regular = false;
+    FILE* f = OpenUncut(*path, regular);
     if (!f) {
       CannotWrite(*path, std::strerror(errno));
+      DiscardOutputs();
       return false;
     }
-    Prepared[*path] = f;
+    Prepared[*path] = {f, regular};
   }
   return true;
 }
@@ -123,9 +159,32 @@ bool PrepareOutputs(const HostOptions& o, const std::vector<std::string>& inputs
 FILE* OpenOutput(const std::string& path) {
   auto it = Prepared.find(path);
   if (it == Prepared.end()) return pc::CreateOutputFile(path);
-  FILE* f = it->second;
+  PreparedFile p = it->second;
   Prepared.erase(it);
-  return f;
+  if (p.regular && ftruncate(fileno(p.stream), 0) != 0) {
+    int saved = errno;
+    std::fclose(p.stream);
+    errno = saved;
+    return nullptr;
+  }
+  return p.stream;
+}
+
+void CommitOutputs() {
+  for (auto& [path, p] : Prepared) {
+    if (p.regular && ftruncate(fileno(p.stream), 0) != 0) {
+      pc::OutputFailed(path.c_str(), std::strerror(errno));
+    }
+    p.regular = false;
+  }
+  Created.clear();
+}
+
+void DiscardOutputs() {
+  for (auto& [path, p] : Prepared) std::fclose(p.stream);
+  Prepared.clear();
+  for (const std::string& path : Created) unlink(path.c_str());
+  Created.clear();
 }
 
 }  // namespace host

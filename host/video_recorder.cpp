@@ -90,8 +90,6 @@ bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace, boo
   }
   path_ = path;
   fps_ = fps;
-  // The file was made before the show; the last ffmpeg writes it anew.
-  if (FILE* made = OpenOutput(path)) std::fclose(made);
   first_ = next_ = retrace;
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quordemo-video.XXXXXX";
@@ -120,6 +118,9 @@ bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace, boo
     format_ = nullptr;
     return false;
   }
+  // The file was made before the show, kept as it was until the encoder
+  // runs; the last ffmpeg writes it anew.
+  if (FILE* made = OpenOutput(path)) std::fclose(made);
   sound_.Start(retrace, this);
   progress_ = progress && isatty(STDERR_FILENO) == 1;
   startedUs_ = MonotonicUs();

@@ -307,8 +307,25 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        },
        {"--keys", kNoCard, "--record-video", "v.mp4"},
        2,
-       cannotWrite + "v.mp4: the ffmpeg program cannot be started",
-       {"v.mp4"}},
+       cannotWrite + "v.mp4: the ffmpeg program cannot be started"},
+      // A run that cannot start leaves no file it made, and every file that
+      // was there as it was.
+      {"failed start after an output was made",
+       nullptr,
+       {"--keys", kNoCard, "--frame-log", "frames", "--record-audio", "@/none/w.wav"},
+       2,
+       cannotWrite + "@/none/w.wav: No such file or directory"},
+      {"failed start over outputs that were there",
+       [](const Place& p) {
+         PutProgram(p, PackedProgram());
+         Put(p.In("frames"), "the last run's log\n");
+         Put(p.In("v.mp4"), "the last run's video");
+         setenv("PATH", "/nonexistent", 1);
+       },
+       {"--keys", kNoCard, "--frame-log", "frames", "--record-audio", "w.wav", "--record-video",
+        "v.mp4"},
+       2,
+       cannotWrite + "v.mp4: the ffmpeg program cannot be started"},
       {"base address that is no number",
        nullptr,
        {"--keys", "y,y,1,$,enter"},
