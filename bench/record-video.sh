@@ -6,8 +6,9 @@
 #   bash bench/record-video.sh [BUILD] [FILE.mp4|.mkv|.webm] [CPUS]
 #
 # BUILD defaults to build, the file's name to show.mp4 (its ending picks the
-# format), CPUS to 0,1 (taskset's list). The goal: ten times faster than the
-# show plays, ffmpeg under 200 MB.
+# format), CPUS to 0,1 (taskset's list); VIDEO_SCALE=4 in the environment
+# records with --video-scale 4. The goal: ten times faster than the show
+# plays, ffmpeg under 200 MB.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 name=${2:-show.mp4}
@@ -30,7 +31,7 @@ cd "$work"
 start=$(date +%s.%N)
 PATH="$work/bin:$PATH" /usr/bin/time -o "$work/program-time" -f "%U %S" \
   taskset -c "$cpus" "$build/quordemo" --headless --seed 1 --keys "$keys" \
-  --frame-log frames --record-video "$name" >/dev/null
+  --frame-log frames --record-video "$name" ${VIDEO_SCALE:+--video-scale "$VIDEO_SCALE"} >/dev/null
 end=$(date +%s.%N)
 
 retraces=$(wc -l <frames)

@@ -134,6 +134,13 @@ std::string Fps(HostOptions& o, const std::string& value) {
   return {};
 }
 
+std::string VideoScale(HostOptions& o, const std::string& value) {
+  int n = value.size() == 1 ? value[0] - '0' : 0;
+  if (!IsVideoScale(n)) return "bad value for --video-scale: " + value + " (2 or 4)";
+  o.videoScale = n;
+  return {};
+}
+
 std::string VideoFile(HostOptions& o, const std::string& value) {
   if (!VideoFormatFor(value)) {
     return "--record-video " + value + ": the name must end in .mp4, .mkv or .webm";
@@ -212,6 +219,10 @@ const OptionRow kTable[] = {
      "with --record-video: N frames a second (10..120), picked from the 70.0863 retraces a "
      "second for players that cannot show those smoothly",
      Fps},
+    {"--video-scale", "N",
+     "each pixel of the show a block of N x N in --record-video's and Ctrl+F7's videos: 2 (the "
+     "default, 640x400) or 4 (1280x800, slower to record); players show either at 4:3",
+     VideoScale},
     {"--dump-text", "FILE", "write the 4000 bytes of text memory at exit",
      [](HostOptions& o, const std::string& v) { return Text(o, &HostOptions::dumpTextFile, v); }},
     {"--no-sound-device", nullptr, "headless: run as a machine without a sound card",

@@ -10,6 +10,7 @@
 
 #include "host/keyscript.h"
 #include "host/render/scaler.h"
+#include "host/video_format.h"
 
 namespace host {
 
@@ -29,7 +30,8 @@ struct HostOptions {
   std::string recordFramesDir;
   std::string recordAudioFile;
   std::string recordVideoFile;
-  int videoFps = 0;  // 0: a frame per retrace
+  int videoFps = 0;                     // 0: a frame per retrace
+  int videoScale = kDefaultVideoScale;  // a frame pixel is this many video pixels square
   std::string dumpTextFile;
 };
 

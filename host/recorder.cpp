@@ -37,12 +37,13 @@ bool WavRecording::Close(uint32_t retrace) {
   return !failed_;
 }
 
-Recorder::Recorder(const host::HostOptions& options) : framesDir_(options.recordFramesDir) {
+Recorder::Recorder(const host::HostOptions& options)
+    : framesDir_(options.recordFramesDir), videoScale_(options.videoScale) {
   // The frames directory and the files were made before the show.
   if (!options.recordAudioFile.empty()) wav_.Open(options.recordAudioFile, 0);
   if (!options.recordVideoFile.empty() &&
       // The window's terminal shows the dialog: no progress line there.
-      !video_.Open(options.recordVideoFile, options.videoFps, 0, options.headless)) {
+      !video_.Open(options.recordVideoFile, options.videoFps, videoScale_, 0, options.headless)) {
     pc::OutputFailed(options.recordVideoFile.c_str(), video_.Failure().c_str());
   }
   // The last key of a script comes no earlier than this retrace.
@@ -136,7 +137,7 @@ std::string Recorder::StartVideoCapture(const std::string& dir) {
   std::string path = NewCaptureFile(dir, ".mp4");
   if (path.empty()) return {};
   auto video = std::make_unique<VideoRecorder>();
-  if (!video->Open(path, 0, next_, false)) {
+  if (!video->Open(path, 0, videoScale_, next_, false)) {
     pc::OutputFailed(path.c_str(), video->Failure().c_str());
     return {};
   }

@@ -74,6 +74,7 @@ class Recorder {
 
  private:
   std::string framesDir_;
+  int videoScale_;
   WavRecording wav_;
   VideoRecorder video_;
   std::unique_ptr<WavRecording> soundCapture_;

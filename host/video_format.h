@@ -39,6 +39,14 @@ inline constexpr VideoFormat kVideoFormats[] = {
      false},
 };
 
+// The video's picture is the frame with each pixel a block of scale x scale
+// (2: 640x400, 4: 1280x800), with a sample aspect of 5:6 so that players
+// show it at 4:3 as the monitor did.
+inline constexpr int kDefaultVideoScale = 2;
+inline constexpr bool IsVideoScale(int scale) {
+  return scale == 2 || scale == 4;
+}
+
 // The format the name ends in (any case), or null.
 inline const VideoFormat* VideoFormatFor(const std::string& path) {
   for (const VideoFormat& f : kVideoFormats) {

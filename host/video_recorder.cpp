@@ -11,7 +11,6 @@
 #include "host/clock.h"
 #include "host/outputs.h"
 #include "host/render/frame_rgb.h"
-#include "host/render/scaler.h"
 
 namespace host {
 namespace {
@@ -53,23 +52,6 @@ size_t BmpHeader(std::vector<uint8_t>& bmp, int width, int height, int bits) {
   return offset;
 }
 
-// Text mode drawn 720x400 and scaled to the video's picture as the window's
-// sharp scaler does it: whole pixels first, then one step that mixes by
-// area.
-void ScaleTextPicture(const uint8_t* rgba, uint8_t* bgr) {
-  static const render::ScaleMap map = render::MapPicture(
-      render::Scaler::kSharp, render::kTextWidth, render::kTextHeight, kVideoWidth, kVideoHeight);
-  static std::vector<uint32_t> scaled(static_cast<size_t>(kVideoWidth) * kVideoHeight);
-  // Each byte of a pixel is a channel, in the order given.
-  std::vector<uint32_t> source(static_cast<size_t>(render::kTextWidth) * render::kTextHeight);
-  std::memcpy(source.data(), rgba, source.size() * 4);
-  render::ScalePicture(map, source.data(), scaled.data(), kVideoWidth, 0);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(scaled.data());
-  for (size_t i = 0; i < scaled.size(); i++, bgr += 3, bytes += 4) {
-    bgr[0] = bytes[2], bgr[1] = bytes[1], bgr[2] = bytes[0];
-  }
-}
-
 }  // namespace
 
 VideoRecorder::~VideoRecorder() {
@@ -80,12 +62,18 @@ void VideoRecorder::Fail(const std::string& why) {
   if (failure_.empty()) failure_ = why;
 }
 
-bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace, bool progress) {
+bool VideoRecorder::Open(const std::string& path, int fps, int scale, uint32_t retrace,
+                         bool progress) {
   failure_.clear();
   lost_ = false;
   format_ = VideoFormatFor(path);
   if (!format_) {
     failure_ = "the name ends in none of .mp4, .mkv, .webm";
+    return false;
+  }
+  if (!IsVideoScale(scale)) {
+    failure_ = "the picture's scale is " + std::to_string(scale) + ", not 2 or 4";
+    format_ = nullptr;
     return false;
   }
   path_ = path;
@@ -100,14 +88,16 @@ bool VideoRecorder::Open(const std::string& path, int fps, uint32_t retrace, boo
   }
   dir_ = pattern;
   // Frames at the retrace rate, each in its own size (BMP: the frame with
-  // its palette, or text mode already at the video's size); picked for
-  // --fps, then scaled by whole pixels.
+  // its palette, or the 640x400 text page); picked for --fps, then scaled by
+  // whole pixels: 320x200 by `scale`, the text page by half of it.
   std::string filters = fps_ > 0 ? "fps=" + std::to_string(fps_) + "," : "";
   if (format_->lossless) filters += "format=bgr24,";
   // The encoder's pixel format named after the scaling, or the scaler keeps
   // the frame's palette and dithers at the full size, many times slower.
-  filters += "scale=" + std::to_string(kVideoWidth) + ":" + std::to_string(kVideoHeight) +
-             ":flags=neighbor,format=" + format_->pixels + ",setsar=1";
+  // Pixels 5/6 as wide as high make the 8:5 picture 4:3.
+  filters += "scale=" + std::to_string(pc::kScreenWidth * scale) + ":" +
+             std::to_string(pc::kScreenHeight * scale) +
+             ":flags=neighbor,format=" + format_->pixels + ",setsar=5/6";
   std::vector<std::string> args = {"-f",     "bmp_pipe", "-framerate", RetraceRate(), "-i",
                                    "pipe:0", "-vf",      filters,      "-threads",    "2"};
   for (const char* const* a = format_->video; *a; a++) args.push_back(*a);
@@ -170,10 +160,16 @@ void VideoRecorder::WriteText(const pc::Snapshot& snap, const render::TextCursor
   key.push_back(static_cast<uint8_t>(cursor.row));
   key.push_back(static_cast<uint8_t>(cursor.column));
   if (key != textKey_ || textBmp_.empty()) {
-    static std::vector<uint8_t> rgba(render::kTextPictureBytes);
-    render::RenderText(screen, rgba.data());
-    size_t at = BmpHeader(textBmp_, kVideoWidth, kVideoHeight, 24);
-    ScaleTextPicture(rgba.data(), textBmp_.data() + at);
+    // 8-dot cells: 640x400 is the frame's 320x200 doubled, so the page
+    // takes whole pixels of the video's picture like the frame does.
+    static std::vector<uint8_t> rgba(static_cast<size_t>(render::kNarrowTextWidth) *
+                                     render::kTextHeight * 4);
+    render::RenderText(screen, rgba.data(), render::kNarrowCellWidth);
+    size_t at = BmpHeader(textBmp_, render::kNarrowTextWidth, render::kTextHeight, 24);
+    uint8_t* bgr = textBmp_.data() + at;
+    for (size_t i = 0; i < rgba.size(); i += 4, bgr += 3) {
+      bgr[0] = rgba[i + 2], bgr[1] = rgba[i + 1], bgr[2] = rgba[i];
+    }
     textKey_ = std::move(key);
   }
   shown_ = &textBmp_;

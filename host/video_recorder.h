@@ -1,8 +1,9 @@
 // A video of the show with the sound card's output, through the ffmpeg
 // program. Every retrace is a frame: mode 13h as the 320x200 frame with its
-// colours (ffmpeg scales it by nearest neighbour), text mode as the text
-// renderer draws it, scaled here. The sound is the card's stream on the same
-// retrace clock. The format follows the file's name (host/video_format.h).
+// colours, text mode as the text renderer draws it with 8-dot cells
+// (640x400); ffmpeg repeats their pixels into the video's picture. The sound
+// is the card's stream on the same retrace clock. The format follows the
+// file's name (host/video_format.h).
 //
 // The card's format is known only when it opens, after the first frames: the
 // picture and the sound are encoded by two ffmpeg children into a private
@@ -21,17 +22,14 @@
 
 namespace host {
 
-// The size of the video's picture.
-inline constexpr int kVideoWidth = 1280, kVideoHeight = 960;
-
 class VideoRecorder final : public SoundSink {
  public:
   ~VideoRecorder() override;
   // `fps` 0 keeps every retrace; else frames are picked for that rate.
-  // `progress`: a line on stderr says how far it is, when stderr is a
-  // terminal that shows nothing else. Answers false with the reason in
-  // Failure().
-  bool Open(const std::string& path, int fps, uint32_t retrace, bool progress);
+  // `scale`: 2 or 4 (IsVideoScale). `progress`: a line on stderr says how
+  // far it is, when stderr is a terminal that shows nothing else. Answers
+  // false with the reason in Failure().
+  bool Open(const std::string& path, int fps, int scale, uint32_t retrace, bool progress);
   bool IsOpen() const { return format_ != nullptr; }
   // One retrace's picture; the cursor is the text mode's.
   void Frame(const pc::Snapshot& snap, const render::TextCursor& cursor);

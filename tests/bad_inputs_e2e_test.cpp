@@ -395,6 +395,11 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", kNoCard, "--seed", "4294967296"},
        2,
        "quordemo: bad value for --seed: 4294967296 \\(try --help\\)"},
+      {"video scale other than 2 or 4",
+       nullptr,
+       {"--keys", kNoCard, "--record-video", "show.mp4", "--video-scale", "3"},
+       2,
+       "quordemo: bad value for --video-scale: 3 \\(2 or 4\\) \\(try --help\\)"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

@@ -68,6 +68,11 @@ TEST(HostOptions, AcceptedFormsSetTheirFields) {
   ASSERT_TRUE(video.run);
   EXPECT_EQ(video.options.recordVideoFile, "Show.MKV");
   EXPECT_EQ(video.options.videoFps, 60);
+  // The video's pixel blocks: 2 unless asked, 4 on request, also for the
+  // window's captures without --record-video.
+  EXPECT_EQ(video.options.videoScale, 2);
+  EXPECT_EQ(Parse({"--video-scale", "4"}).options.videoScale, 4);
+  EXPECT_EQ(Parse({"--record-video", "a.mkv", "--video-scale=2"}).options.videoScale, 2);
   // A value may begin with dashes when it is given apart.
   EXPECT_EQ(Parse({"--dump-text", "--x"}).options.dumpTextFile, "--x");
 }
@@ -103,6 +108,12 @@ TEST(HostOptions, RefusedFormsEndWithCode2) {
       {"--record-video", "a.mp4", "--fps", "+60"},
       {"--record-video", "a.mp4", "--fps", "60x"},
       {"--fps", "60"},
+      {"--video-scale", "3"},
+      {"--video-scale", "1"},
+      {"--video-scale", "8"},
+      {"--video-scale", "04"},
+      {"--video-scale", "2x"},
+      {"--video-scale="},
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c);

@@ -284,6 +284,51 @@ TEST(TextRender, LastCellFillsTheBottomRightCorner) {
   EXPECT_EQ(pic.At(719, 383), kBlack);
 }
 
+// The 8-dot clock: the same page 640 pixels wide, each cell its first eight columns, the ninth
+// absent even where C0..DF would repeat the eighth; blinking and the cursor as in 9-dot cells.
+TEST(TextRender, EightDotCellsAreNineDotCellsWithoutTheNinthColumn) {
+  Page page;
+  for (int code = 0; code < 256; code++) {
+    page.Put(code % 80, code / 80, static_cast<uint8_t>(code), code % 2 ? 0x1E : 0x8F);
+  }
+  page.Text(0, 10, "Sound Blaster", 0x07);
+  const render::TextCursor cursor{3, 10, true};
+  for (uint32_t retrace : {0u, 16u}) {
+    std::vector<uint8_t> nine(render::kTextPictureBytes), eight(640 * 400 * 4, 0x5A);
+    render::RenderText({page.data(), TextDac().bytes.data(), retrace, cursor}, nine.data());
+    render::RenderText({page.data(), TextDac().bytes.data(), retrace, cursor}, eight.data(),
+                       render::kNarrowCellWidth);
+    EXPECT_EQ(render::kNarrowTextWidth, 640);
+    int differ = 0;
+    for (int y = 0; y < 400; y++) {
+      for (int x = 0; x < 640; x++) {
+        const uint8_t* e = &eight[(static_cast<size_t>(y) * 640 + x) * 4];
+        const uint8_t* n = &nine[(static_cast<size_t>(y) * 720 + x / 8 * 9 + x % 8) * 4];
+        differ += e[0] != n[0] || e[1] != n[1] || e[2] != n[2] || e[3] != 255;
+      }
+    }
+    EXPECT_EQ(differ, 0) << "retrace " << retrace;
+  }
+  // Lines still join from cell to cell: the upper line of ╔ (x 1..7) runs on into the ═ beside
+  // it (x 8..15).
+  Page lines;
+  lines.Put(0, 0, 0xC9, 0x07).Put(1, 0, 0xCD, 0x07).Put(78, 24, 0xC4, 0x07).Put(79, 24, 0xDB, 0x0F);
+  std::vector<uint8_t> eight(640 * 400 * 4);
+  render::RenderText({lines.data(), TextDac().bytes.data(), 0, {}}, eight.data(),
+                     render::kNarrowCellWidth);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &eight[(static_cast<size_t>(y) * 640 + x) * 4];
+    return Rgb{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(at(0, 5), kBlack);
+  for (int x = 1; x < 16; x++) EXPECT_EQ(at(x, 5), kGrey) << x;
+  EXPECT_EQ(at(16, 5), kBlack);
+  // The last cell is x 632..639, y 384..399; the ─ before it ends at 631.
+  EXPECT_EQ(at(631, 391), kGrey);
+  EXPECT_EQ(at(632, 384), kWhite);
+  EXPECT_EQ(at(639, 399), kWhite);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The font's letters and symbols.
 

@@ -1,7 +1,7 @@
 // Videos of short headless runs, read back with ffprobe and ffmpeg: the
 // picture and the card's sound on one timeline from retrace 0, the format
-// by the file's name, frames picked for --fps, text mode drawn, and
-// ffmpeg's failures told.
+// by the file's name, each frame pixel a block of 2x2 (or 4x4) shown at 4:3,
+// frames picked for --fps, text mode drawn, and ffmpeg's failures told.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +10,10 @@
 #include <map>
 #include <string>
 
+#include "host/render/text_render.h"
+#include "platform/bios.h"
 #include "tests/support/child_process.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/pty.h"
 
 namespace {
@@ -30,7 +33,8 @@ std::map<std::string, std::string> Probe(const std::string& file) {
   ProgramRun run = RunProgram("/usr/bin/ffprobe",
                               {"-v", "error", "-count_frames", "-show_entries",
                                std::string("stream=index,codec_name,width,height,pix_fmt,") +
-                                   "r_frame_rate,nb_read_frames,sample_rate,channels,duration",
+                                   "sample_aspect_ratio,display_aspect_ratio,r_frame_rate," +
+                                   "nb_read_frames,sample_rate,channels,duration",
                                "-of", "flat=s=.", file},
                               "/");
   std::map<std::string, std::string> fields;
@@ -63,6 +67,22 @@ uint32_t FirstAudibleRetrace(const std::string& trace) {
       return static_cast<uint32_t>(std::stoul(line));
   }
   return 0;
+}
+
+// "4:3" as a number.
+double Ratio(const std::string& ratio) {
+  size_t colon = ratio.find(':');
+  if (colon == std::string::npos) return 0;
+  return std::stod(ratio.substr(0, colon)) / std::stod(ratio.substr(colon + 1));
+}
+
+// Frame n of a video as 8-bit RGB.
+std::string DecodedFrame(const std::string& file, int n, const std::string& raw) {
+  RunProgram("/usr/bin/ffmpeg",
+             {"-v", "error", "-y", "-i", file, "-vf", "select=eq(n\\," + std::to_string(n) + ")",
+              "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", raw},
+             "/");
+  return ReadFileText(raw);
 }
 
 uint32_t LastRetrace(const std::string& frameLog) {
@@ -112,9 +132,12 @@ TEST(VideoRecording, TheNameSaysTheFormat) {
     const char* name;
     const char* video;
     const char* audio;
+    // WebM gives the shown size in whole pixels: 533x400, not quite 4:3.
+    bool exactAspect;
   };
-  for (const Case& c : {Case{"show.mp4", "h264", "aac"}, Case{"SHOW.WEBM", "vp9", "opus"},
-                        Case{"show.mkv", "h264", "flac"}}) {
+  for (const Case& c :
+       {Case{"show.mp4", "h264", "aac", true}, Case{"SHOW.WEBM", "vp9", "opus", false},
+        Case{"show.mkv", "h264", "flac", true}}) {
     ScratchDir dir;
     ProgramRun run = RunProgram(PackedProgram(),
                                 {"--headless", "--keys", "@10:n,@20:x,@150:ctrl-break",
@@ -124,8 +147,16 @@ TEST(VideoRecording, TheNameSaysTheFormat) {
     std::map<std::string, std::string> p = Probe(dir / c.name);
     EXPECT_EQ(p["0.codec_name"], c.video) << c.name;
     EXPECT_EQ(p["1.codec_name"], c.audio) << c.name;
-    EXPECT_EQ(p["0.width"], "1280") << c.name;
-    EXPECT_EQ(p["0.height"], "960") << c.name;
+    // 320x200 doubled, its pixels 5/6 as wide as high: a player shows it at
+    // 4:3, as the monitor did.
+    EXPECT_EQ(p["0.width"], "640") << c.name;
+    EXPECT_EQ(p["0.height"], "400") << c.name;
+    if (c.exactAspect) {
+      EXPECT_EQ(p["0.sample_aspect_ratio"], "5:6") << c.name;
+      EXPECT_EQ(p["0.display_aspect_ratio"], "4:3") << c.name;
+    } else {
+      EXPECT_NEAR(Ratio(p["0.display_aspect_ratio"]), 4.0 / 3, 1.0 / 400) << c.name;
+    }
     // No sound card: silence, as long as the picture.
     uint32_t frames = LastRetrace(dir / "log") + 1;
     EXPECT_EQ(std::stoul(p["0.nb_read_frames"]), frames) << c.name;
@@ -149,50 +180,65 @@ TEST(VideoRecording, FpsPicksFramesAtItsRate) {
   EXPECT_NEAR(std::stod(p["0.nb_read_frames"]), seconds * 60, 1.0);
 }
 
-TEST(VideoRecording, LosslessFramesAreTheShownFrameByWholePixels) {
+TEST(VideoRecording, LosslessFramesAreTheShownFrameInBlocksOfWholePixels) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
-  ScratchDir dir;
-  ProgramRun run =
-      RunProgram(PackedProgram(),
-                 {"--headless", "--keys", "@10:n,@20:x,@200:ctrl-break", "--record-video",
-                  dir / "show.mkv", "--record-frames", dir / "frames"},
-                 dir.path.string());
-  ASSERT_EQ(run.exitCode, 255) << run.err;
-  // Frame 150 of the video is retrace 150; its PNG, scaled the same way by
-  // ffmpeg itself, must match it byte for byte.
-  RunProgram("/usr/bin/ffmpeg",
-             {"-v", "error", "-i", dir / "show.mkv", "-vf", "select=eq(n\\,150)", "-frames:v", "1",
-              "-pix_fmt", "rgb24", "-f", "rawvideo", dir / "video.rgb"},
-             "/");
-  RunProgram(
-      "/usr/bin/ffmpeg",
-      {"-v", "error", "-i", dir / "frames/000150.png", "-vf", "scale=1280:960:flags=neighbor",
-       "-pix_fmt", "rgb24", "-f", "rawvideo", dir / "png.rgb"},
-      "/");
-  std::string video = ReadFileText(dir / "video.rgb"), png = ReadFileText(dir / "png.rgb");
-  ASSERT_EQ(video.size(), 1280u * 960 * 3);
-  EXPECT_TRUE(video == png);
+  for (int scale : {2, 4}) {
+    SCOPED_TRACE("--video-scale " + std::to_string(scale));
+    ScratchDir dir;
+    std::vector<std::string> args = {
+        "--headless",     "--keys",         "@10:n,@20:x,@200:ctrl-break",
+        "--record-video", dir / "show.mkv", "--record-frames",
+        dir / "frames"};
+    if (scale != 2) args.insert(args.end(), {"--video-scale", std::to_string(scale)});
+    ProgramRun run = RunProgram(PackedProgram(), args, dir.path.string());
+    ASSERT_EQ(run.exitCode, 255) << run.err;
+    const int width = 320 * scale, height = 200 * scale;
+    std::map<std::string, std::string> p = Probe(dir / "show.mkv");
+    EXPECT_EQ(p["0.width"], std::to_string(width));
+    EXPECT_EQ(p["0.height"], std::to_string(height));
+    EXPECT_EQ(p["0.sample_aspect_ratio"], "5:6");
+    EXPECT_EQ(p["0.display_aspect_ratio"], "4:3");
+    // Frame 150 of the video is retrace 150: each pixel of its PNG a block
+    // of scale x scale, the colours exact.
+    std::vector<uint8_t> png;
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(ReadPng(dir / "frames/000150.png", png, pw, ph));
+    ASSERT_EQ(pw, 320);
+    ASSERT_EQ(ph, 200);
+    std::string video = DecodedFrame(dir / "show.mkv", 150, dir / "video.rgb");
+    ASSERT_EQ(video.size(), static_cast<size_t>(width) * height * 3);
+    int differ = 0;
+    for (int y = 0; y < height; y++) {
+      for (int x = 0; x < width; x++) {
+        for (int c = 0; c < 3; c++) {
+          differ += static_cast<uint8_t>(video[(static_cast<size_t>(y) * width + x) * 3 + c]) !=
+                    png[(static_cast<size_t>(y / scale) * 320 + x / scale) * 3 + c];
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0);
+  }
 }
 
 TEST(VideoRecording, TextModeIsDrawnAndTheLastPageHeld) {
   if (!HaveFfmpeg()) GTEST_SKIP() << "no ffmpeg";
   ScratchDir dir;
   // The run ends in the dialog, in text mode.
-  ProgramRun run = RunProgram(PackedProgram(),
-                              {"--headless", "--keys", "@30:ctrl-break", "--record-video",
-                               dir / "dialog.mkv", "--frame-log", dir / "log"},
-                              dir.path.string());
+  ProgramRun run =
+      RunProgram(PackedProgram(),
+                 {"--headless", "--keys", "@30:ctrl-break", "--record-video", dir / "dialog.mkv",
+                  "--frame-log", dir / "log", "--dump-text", dir / "page"},
+                 dir.path.string());
   ASSERT_EQ(run.exitCode, 255) << run.err;
   uint32_t frames = LastRetrace(dir / "log") + 1;
   std::map<std::string, std::string> p = Probe(dir / "dialog.mkv");
   // The page stays as the console keeps it: three seconds more.
   EXPECT_EQ(std::stoul(p["0.nb_read_frames"]), frames + 210);
-  RunProgram("/usr/bin/ffmpeg",
-             {"-v", "error", "-i", dir / "dialog.mkv", "-vf", "select=eq(n\\,20)", "-frames:v", "1",
-              "-pix_fmt", "rgb24", "-f", "rawvideo", dir / "text.rgb"},
-             "/");
-  std::string rgb = ReadFileText(dir / "text.rgb");
-  ASSERT_EQ(rgb.size(), 1280u * 960 * 3);
+  // The page drawn with 8-dot cells is 640x400: the video's picture.
+  EXPECT_EQ(p["0.width"], "640");
+  EXPECT_EQ(p["0.height"], "400");
+  std::string rgb = DecodedFrame(dir / "dialog.mkv", 20, dir / "text.rgb");
+  ASSERT_EQ(rgb.size(), 640u * 400 * 3);
   // The dialog's question in light grey (DAC 7: 42,42,42 of 63) on black.
   size_t grey = 0, black = 0;
   for (size_t i = 0; i + 2 < rgb.size(); i += 3) {
@@ -203,6 +249,21 @@ TEST(VideoRecording, TextModeIsDrawnAndTheLastPageHeld) {
   }
   EXPECT_GT(grey, 1000u);
   EXPECT_GT(black, rgb.size() / 3 / 2);
+  // A held frame where the cursor blinks off is the last page as the
+  // renderer draws it in 8-dot cells, in the mode's colours, pixel for pixel.
+  std::string page = ReadFileText(dir / "page");
+  ASSERT_EQ(page.size(), 4000u);
+  uint32_t held = frames;
+  while (render::CursorShown(held) || !render::BlinkShown(held)) held++;
+  ASSERT_LT(held, frames + 210);
+  uint8_t dac[768];
+  bios::DefaultPalette(bios::kTextMode, dac);
+  std::vector<uint8_t> rgba(640 * 400 * 4);
+  render::RenderText({reinterpret_cast<const uint8_t*>(page.data()), dac, held, {}}, rgba.data(),
+                     render::kNarrowCellWidth);
+  std::string want;
+  for (size_t i = 0; i < rgba.size(); i += 4) want.append(rgba.begin() + i, rgba.begin() + i + 3);
+  EXPECT_TRUE(DecodedFrame(dir / "dialog.mkv", static_cast<int>(held), dir / "held.rgb") == want);
 }
 
 TEST(VideoRecording, AProgressLineOnlyOnATerminal) {

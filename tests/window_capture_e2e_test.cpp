@@ -61,11 +61,13 @@ TEST_F(WindowCapture, CtrlF7RecordsAVideoWithSoundIntoTheCurrentDirectoryWithout
   ProgramRun probe =
       RunProgram("/usr/bin/ffprobe",
                  {"-v", "error", "-count_frames", "-show_entries",
-                  "stream=codec_name,nb_read_frames", "-of", "csv=p=0", dir / "quordemo-0001.mp4"},
+                  "stream=codec_name,width,height,display_aspect_ratio,nb_read_frames", "-of",
+                  "csv=p=0", dir / "quordemo-0001.mp4"},
                  "/");
-  ASSERT_EQ(probe.out.substr(0, 5), "h264,") << probe.out << probe.err << out_;
+  // The text page in 8-dot cells, as --record-video makes it, shown at 4:3.
+  ASSERT_EQ(probe.out.substr(0, 17), "h264,640,400,4:3,") << probe.out << probe.err << out_;
   // About 0.7 s at 70 frames a second.
-  int frames = std::stoi(probe.out.substr(5));
+  int frames = std::stoi(probe.out.substr(17));
   EXPECT_GT(frames, 30);
   EXPECT_LT(frames, 300);
   EXPECT_NE(probe.out.find("\naac,"), std::string::npos) << probe.out;

@@ -24,7 +24,9 @@ void Put(uint8_t* pixel, Colour c) {
 
 }  // namespace
 
-void RenderText(const TextScreen& screen, uint8_t* rgba) {
+void RenderText(const TextScreen& screen, uint8_t* rgba, int cellWidth) {
+  cellWidth = cellWidth == kNarrowCellWidth ? kNarrowCellWidth : kCellWidth;
+  const int width = kTextColumns * cellWidth;
   Colour colours[16];
   for (int c = 0; c < 16; c++) colours[c] = TextColour(screen.dac, c);
   const bool blinkShown = BlinkShown(screen.retrace);
@@ -51,10 +53,11 @@ void RenderText(const TextScreen& screen, uint8_t* rgba) {
         if (ninth) bits |= bits >> 1 & 1;
         if (!glyphShown) bits = 0;
         if (hasCursor && line >= kCursorFirstLine && line <= kCursorLastLine) bits = 0x1FF;
-        uint8_t* out = rgba + ((static_cast<int64_t>(row) * kCellHeight + line) * kTextWidth +
-                               column * kCellWidth) *
-                                  4;
-        for (int x = 0; x < kCellWidth; x++) {
+        uint8_t* out =
+            rgba +
+            ((static_cast<int64_t>(row) * kCellHeight + line) * width + column * cellWidth) * 4;
+        // An 8-dot cell is the nine columns without the last.
+        for (int x = 0; x < cellWidth; x++) {
           Put(out + x * 4, bits & (0x100 >> x) ? foreground : background);
         }
       }

@@ -14,6 +14,10 @@ inline constexpr int kTextWidth = kTextColumns * kCellWidth;  // 720
 inline constexpr int kTextHeight = kTextRows * kCellHeight;   // 400
 inline constexpr int kTextPageBytes = kTextColumns * kTextRows * 2;
 inline constexpr int kTextPictureBytes = kTextWidth * kTextHeight * 4;
+// With the 8-dot clock the cells are 8 pixels wide: the ninth column is not drawn at all, so
+// line characters show a gap between cells (640x400, still shown at 4:3).
+inline constexpr int kNarrowCellWidth = 8;
+inline constexpr int kNarrowTextWidth = kTextColumns * kNarrowCellWidth;  // 640
 
 // The attribute controller's palette registers of mode 03h: text colour c shows DAC entry
 // kTextColourRegister[c] (brown is 20, the bright colours 56..63).
@@ -45,7 +49,8 @@ struct TextScreen {
   TextCursor cursor;
 };
 
-// Draws the screen into rgba: 720x400 pixels of 4 bytes (R, G, B, 255), rows top to bottom.
-void RenderText(const TextScreen& screen, uint8_t* rgba);
+// Draws the screen into rgba: 80 cells of `cellWidth` (kCellWidth or kNarrowCellWidth) by 400
+// pixels of 4 bytes (R, G, B, 255), rows top to bottom.
+void RenderText(const TextScreen& screen, uint8_t* rgba, int cellWidth = kCellWidth);
 
 }  // namespace render
