@@ -165,10 +165,28 @@ void VideoRecorder::WriteText(const pc::Snapshot& snap, const render::TextCursor
     static std::vector<uint8_t> rgba(static_cast<size_t>(render::kNarrowTextWidth) *
                                      render::kTextHeight * 4);
     render::RenderText(screen, rgba.data(), render::kNarrowCellWidth);
-    size_t at = BmpHeader(textBmp_, render::kNarrowTextWidth, render::kTextHeight, 24);
-    uint8_t* bgr = textBmp_.data() + at;
-    for (size_t i = 0; i < rgba.size(); i += 4, bgr += 3) {
-      bgr[0] = rgba[i + 2], bgr[1] = rgba[i + 1], bgr[2] = rgba[i];
+    // The page shows no more than its 16 colours: as a frame with a palette
+    // of those, a third of the bytes of RGB through the pipe.
+    size_t at = BmpHeader(textBmp_, render::kNarrowTextWidth, render::kTextHeight, 8);
+    uint8_t* palette = textBmp_.data() + 54;
+    uint8_t* pixel = textBmp_.data() + at;
+    uint32_t colours[256];
+    int used = 0, last = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+      uint32_t c = rgba[i] | rgba[i + 1] << 8 | rgba[i + 2] << 16;
+      if (used == 0 || colours[last] != c) {
+        last = 0;
+        while (last < used && colours[last] != c) last++;
+        if (last == used && used == 256) {
+          last = 0;  // never: the renderer draws 16 colours at most
+        } else if (last == used) {
+          colours[used++] = c;
+          palette[last * 4 + 0] = rgba[i + 2];
+          palette[last * 4 + 1] = rgba[i + 1];
+          palette[last * 4 + 2] = rgba[i];
+        }
+      }
+      *pixel++ = static_cast<uint8_t>(last);
     }
     textKey_ = std::move(key);
   }
