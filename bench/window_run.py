@@ -6,11 +6,15 @@ server in the loading screen and in the stars (percent of one core), the
 program's peak RSS (its own: VmHWM; and as wait4 reports it, its children's
 included), and the retrace lateness from its frame log (median, p99,
 the worst, and the retraces missed around the mode switches and the full-screen
-toggles), next to what the machine allows any sleeper (the same absolute
-sleeps, measured just before) and its load.
+toggles), next to what the machine allows any X client and its load: the
+floor program (bench/retrace_floor, built with the benchmarks) on the same X
+server just before, sleeping to the same absolute deadlines on a timer, its X
+connection and a tty, once only sleeping (floor_sleep_cpu) and once also
+putting a small shared-memory rectangle each retrace (floor_cpu, floor_x_cpu
+and its lateness, floor_median_us and floor_p99_us).
 
     python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
-        [--option ARG]... [--json FILE]
+        [--option ARG]... [--floor build/bench/retrace_floor] [--json FILE]
 
 Window sizes are asked for with --size WxH when the program knows it, else
 with --scale N. Needs Xvfb, and libX11 and libXtst for finding the window and
@@ -146,25 +150,40 @@ def start_xvfb():
     return xvfb, ":" + number.decode()
 
 
-def wake_floor(count=300):
-    """What this machine itself allows: absolute sleeps to 70 Hz deadlines
-    with 1 ns timer slack, and how late each wake-up reads the clock (us)."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    libc.prctl(29, ctypes.c_ulong(1), 0, 0, 0)  # PR_SET_TIMERSLACK
+def floor_run(floor, display, xvfb, seconds, *extra):
+    """What any X client on this machine costs at the retrace clock: the floor
+    program on the same X server for `seconds`, with a pseudo-terminal as its
+    tty. Its CPU and the X server's (percent of one core) and its lateness."""
+    master, slave = os.openpty()
+    env = {"PATH": "/usr/bin:/bin", "DISPLAY": display}
+    x_before, t_before = cpu_ns(xvfb.pid), time.monotonic()
+    child = subprocess.Popen([floor, str(seconds), *extra], stdin=slave, stdout=subprocess.PIPE,
+                             env=env)
+    os.close(slave)
+    try:
+        out, _ = child.communicate(timeout=seconds + 20)
+    except subprocess.TimeoutExpired:
+        child.kill()
+        out, _ = child.communicate()
+    wall = time.monotonic() - t_before
+    x_after = cpu_ns(xvfb.pid)
+    os.close(master)
+    if child.returncode != 0:
+        raise RuntimeError("the floor program failed: " + floor)
+    r = json.loads(out)
+    r["x_cpu"] = 100.0 * (x_after - x_before) / (wall * 1e9)
+    return r
 
-    class Timespec(ctypes.Structure):
-        _fields_ = [("tv_sec", ctypes.c_long), ("tv_nsec", ctypes.c_long)]
 
-    start = time.monotonic_ns()
-    late = []
-    for n in range(1, count + 1):
-        at = start + round(n * PERIOD_US * 1000)
-        ts = Timespec(at // 1000000000, at % 1000000000)
-        libc.clock_nanosleep(1, 1, ctypes.byref(ts), None)  # CLOCK_MONOTONIC, TIMER_ABSTIME
-        late.append((time.monotonic_ns() - at) / 1000)
-    late.sort()
-    return {"floor_median_us": round(statistics.median(late)), "floor_p99_us":
-            round(late[int(len(late) * 0.99)]), "load": os.getloadavg()[0]}
+def floor_figures(floor, display, xvfb, seconds=10):
+    """The floor beside the program: a client that only sleeps to the
+    deadlines, and one that also puts a small rectangle each retrace."""
+    sleeper = floor_run(floor, display, xvfb, seconds, "--no-draw")
+    client = floor_run(floor, display, xvfb, seconds)
+    return {"floor_sleep_cpu": sleeper["cpu_percent"],
+            "floor_cpu": client["cpu_percent"], "floor_x_cpu": client["x_cpu"],
+            "floor_median_us": client["late_median_us"], "floor_p99_us": client["late_p99_us"],
+            "floor_max_us": client["late_max_us"], "load": os.getloadavg()[0]}
 
 
 def knows_size(program):
@@ -173,8 +192,9 @@ def knows_size(program):
 
 
 class Run:
-    def __init__(self, program, size, extra):
+    def __init__(self, program, size, extra, floor=None):
         self.program = program
+        self.floor = floor
         self.size = size
         self.extra = extra
         self.samples = []  # (time, our cpu ns, X cpu ns)
@@ -228,6 +248,13 @@ class Run:
     def go(self):
         self.xvfb, display = start_xvfb()
         x = X(display)
+        # The floor first, on the same X server, before the program loads it.
+        try:
+            self.floor_figures = floor_figures(self.floor, display, self.xvfb) if self.floor else {}
+        except BaseException:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+            raise
         tmp = tempfile.mkdtemp(prefix="quordemo-run-")
         self.framelog = os.path.join(tmp, "frames.txt")
         w, h = self.size
@@ -336,6 +363,7 @@ class Run:
              "peak_rss_with_children_mb": self.rss_kb / 1024,
              "window": self.geometry, "fullscreen_window": getattr(self, "fullscreen_geometry",
                                                                    None)}
+        r.update(self.floor_figures)
         if not rows:
             return r
         # Program clock to monotonic: the program starts a moment after the fork.
@@ -375,14 +403,18 @@ def main():
     ap.add_argument("--program", default="build/quordemo")
     ap.add_argument("--sizes", default="640x480,1280x960")
     ap.add_argument("--option", action="append", default=[])
+    ap.add_argument("--floor", help="the floor program (default: bench/retrace_floor beside "
+                    "the program)")
     ap.add_argument("--json")
     a = ap.parse_args()
+    floor = a.floor or os.path.join(os.path.dirname(os.path.abspath(a.program)), "bench",
+                                    "retrace_floor")
+    if not os.access(floor, os.X_OK):
+        sys.exit("window_run.py: no floor program at %s (build the benchmarks, or --floor)" % floor)
     results = []
     for s in a.sizes.split(","):
         w, h = (int(v) for v in s.split("x"))
-        floor = wake_floor()
-        r = Run(os.path.abspath(a.program), (w, h), a.option).go()
-        r.update(floor)
+        r = Run(os.path.abspath(a.program), (w, h), a.option, os.path.abspath(floor)).go()
         results.append(r)
         print(json.dumps(r), flush=True)
     if a.json:
