@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 
+#include "host/framelog.h"
 #include "platform/host.h"
 
 namespace host {
@@ -30,6 +31,7 @@ volatile sig_atomic_t Caught = 0;
 void OnEnd(int sig) {
   if (Caught) {
     // The user has asked twice: no more waiting for the finish.
+    framelog::FlushFromSignal();
     if (Restore) Restore();
     signal(sig, SIG_DFL);
     raise(sig);
@@ -40,6 +42,7 @@ void OnEnd(int sig) {
 }
 
 void OnCrash(int sig) {
+  framelog::FlushFromSignal();
   if (Restore) Restore();
   signal(sig, SIG_DFL);
   raise(sig);
