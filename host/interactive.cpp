@@ -31,6 +31,14 @@ constexpr int64_t kKeySliceUs = 10000;
 // The retrace bits the blinking follows: the cursor's (8) and the characters' (16).
 constexpr uint32_t kBlinkBits = 8 | 16;
 
+// The retrace whose period holds the program time t.
+uint32_t RetraceAt(int64_t t) {
+  auto k = static_cast<uint32_t>(static_cast<double>(t) / pc::kRetracePeriodUs);
+  if (pc::RetraceStart(k + 1) <= t) return k + 1;
+  if (k > 0 && pc::RetraceStart(k) > t) return k - 1;
+  return k;
+}
+
 // Text mode as the window shows it: the page drawn again only when it, the
 // colours, the blink phase or the cursor changed.
 class TextPicture {
@@ -103,9 +111,13 @@ class InteractiveHost final : public pc::Host {
   bool RealClock() const override { return true; }
 
   void WaitUntil(int64_t deadline) override {
+    bool looked = false;  // the last pass looked at the tty and the window
     for (;;) {
       if (pc::TerminationPending()) return;
-      if (deadline <= Now()) return;
+      // The one clock read between a wake-up and the retrace it begins.
+      int64_t now = Now();
+      if (looked) Looked(now);
+      if (deadline <= now) return;
       int fd = windowShown_ ? window_->WaitFd() : -1;
       int64_t left = deadline - Now();
       if (left <= 0) return;
@@ -115,12 +127,14 @@ class InteractiveHost final : public pc::Host {
         // thousandth of its length late; the timer's is not): one wake-up a
         // retrace, not two. The timeout is only a safety net.
         if (terminal_->Poll(left + kLastStretchUs, fd, clock_)) window_->Pump();
+        looked = true;
         continue;
       }
       if ((!windowShown_ || fd >= 0) && left > kLastStretchUs) {
         // Most of the wait asleep on the tty and the window's connection at
         // once; input is handled as it arrives.
         if (terminal_->Poll(left - kLastStretchUs, fd)) window_->Pump();
+        looked = true;
         continue;
       }
       if (!windowShown_ || fd >= 0) {
@@ -134,6 +148,7 @@ class InteractiveHost final : public pc::Host {
         // Input is handled while most of the wait passes.
         window_->WaitEvents(left - kLastStretchUs / 2);
         terminal_->Poll(0);
+        looked = true;
         continue;
       }
       if (SleepUntilUs(start_ + deadline)) {
@@ -145,6 +160,9 @@ class InteractiveHost final : public pc::Host {
 
   void WaitForKey() override {
     if (!windowShown_) {
+      // No retrace is logged until a key comes: the log is whole up to here
+      // while the program waits.
+      framelog::Flush();
       terminal_->Poll(-1);
     } else if (int fd = window_->WaitFd(); fd >= 0) {
       if (terminal_->Poll(kKeySliceUs, fd)) window_->Pump();
@@ -155,12 +173,19 @@ class InteractiveHost final : public pc::Host {
   }
 
   void Pump() override {
-    // The show asks at every retrace: one look at the tty and the window's
-    // connection together, and the window's event queue only when the
-    // connection has something (what is queued already the window takes
-    // when asked for its descriptor).
+    // The show asks at every retrace. The wait that began this retrace has
+    // just looked at the tty and the window's connection and handled what
+    // was there; what comes after is handled by the next wait, before the
+    // next retrace. A program that polls without waiting looks once a
+    // retrace: one look at the tty and the window's connection together,
+    // and the window's event queue only when the connection has something
+    // (what is queued already the window takes when asked for its
+    // descriptor).
+    int64_t now = Now();
+    if (looked_ && RetraceAt(now) == RetraceAt(lookedAt_)) return;
     int fd = windowShown_ ? window_->WaitFd() : -1;
     if (terminal_->Poll(0, fd) || (windowShown_ && fd < 0)) window_->Pump();
+    Looked(now);
   }
 
   void RetraceBegins(const pc::Snapshot& snap) override {
@@ -174,6 +199,8 @@ class InteractiveHost final : public pc::Host {
 
   void ModeSet(int mode) override {
     mode_ = mode;
+    // The window opens or closes: the next key poll looks at what is there now.
+    looked_ = false;
     if (textInWindow_) {
       text_.Forget();
       return;
@@ -332,12 +359,24 @@ class InteractiveHost final : public pc::Host {
     window_->SetRecordingNote(note);
   }
 
+  // The tty and the window were looked at, and what they had handled, at
+  // `when` (program time).
+  void Looked(int64_t when) {
+    looked_ = true;
+    lookedAt_ = when;
+  }
+
   // The retrace timer: readable from the deadline `at` (monotonic us) on.
+  // A wait that a key cut short goes on with the timer as it is.
   bool ArmClock(int64_t at) {
+    if (at == armedAt_) return true;
+    armedAt_ = -1;
     itimerspec when{};
     when.it_value.tv_sec = at / 1000000;
     when.it_value.tv_nsec = (at % 1000000) * 1000;
-    return timerfd_settime(clock_, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+    if (timerfd_settime(clock_, TFD_TIMER_ABSTIME, &when, nullptr) != 0) return false;
+    armedAt_ = at;
+    return true;
   }
 
   std::unique_ptr<SdlAudio> audio_;
@@ -349,6 +388,9 @@ class InteractiveHost final : public pc::Host {
   void* user_ = nullptr;
   int64_t start_ = 0;
   int clock_ = -1;           // the retrace timer (timerfd), -1 without one
+  int64_t armedAt_ = -1;     // the deadline it is set for (monotonic us)
+  bool looked_ = false;      // the tty and the window have been looked at,
+  int64_t lookedAt_ = 0;     // last at this time
   uint32_t retrace_ = 0;     // the last retrace begun
   const bool textInWindow_;  // text mode in the window, not on the terminal
   int mode_ = pc::kTextMode;
