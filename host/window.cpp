@@ -12,6 +12,7 @@
 #include "host/capture_files.h"
 #include "host/gl_probe.h"
 #include "host/screenshot.h"
+#include "host/window_drawing.h"
 #include "host/window_keys.h"
 #include "host/window_picture.h"
 #include "host/x11_output.h"
@@ -40,10 +41,6 @@ void DefaultWindowSize(int usableW, int usableH, int& width, int& height) {
 
 namespace {
 
-// Rectangles of changed pixels that lie close together go to the display as
-// one when that sends fewer pixels more than this: each costs a request.
-constexpr int kMergeSlackPixels = 1024;
-
 // ARGB8888, the renderer's texture.
 constexpr PixelLayout kTextureLayout{16, 8, 0, 0xFF000000u};
 
@@ -70,24 +67,6 @@ bool SoftwareGl(SDL_Renderer* renderer) {
 bool OnX11() {
   const char* driver = SDL_GetCurrentVideoDriver();
   return driver && SDL_strcmp(driver, "x11") == 0;
-}
-
-// Adds r to the rectangles to send, joined with the last one when that
-// costs few pixels more.
-void AddRect(std::vector<PictureRect>& rects, const PictureRect& r) {
-  if (r.w <= 0 || r.h <= 0) return;
-  if (!rects.empty()) {
-    PictureRect& last = rects.back();
-    int x0 = std::min(last.x, r.x), y0 = std::min(last.y, r.y);
-    int x1 = std::max(last.x + last.w, r.x + r.w), y1 = std::max(last.y + last.h, r.y + r.h);
-    int64_t joined = static_cast<int64_t>(x1 - x0) * (y1 - y0);
-    int64_t apart = static_cast<int64_t>(last.w) * last.h + static_cast<int64_t>(r.w) * r.h;
-    if (joined <= apart + kMergeSlackPixels) {
-      last = {x0, y0, x1 - x0, y1 - y0};
-      return;
-    }
-  }
-  rects.push_back(r);
 }
 
 class SdlWindow final : public Window {
@@ -274,7 +253,7 @@ class SdlWindow final : public Window {
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
-    map_ = {};
+    drawer_.Forget();
     SDL_ShowCursor(SDL_ENABLE);
   }
 
@@ -282,44 +261,6 @@ class SdlWindow final : public Window {
     if (texture_) SDL_DestroyTexture(texture_);
     if (target_) SDL_DestroyTexture(target_);
     texture_ = target_ = nullptr;
-  }
-
-  // The map from the picture to a drawable of w x h, made again when either
-  // changed. Answers true when it was.
-  bool Map(int w, int h) {
-    if (map_.dstW == w && map_.dstH == h && map_.srcW == picture_.Width() &&
-        map_.srcH == picture_.Height() && map_.scaler == scaler_ && !map_.x.taps.empty()) {
-      return false;
-    }
-    map_ = render::MapPicture(scaler_, picture_.Width(), picture_.Height(), w, h);
-    // A map that fell back (a drawable smaller than the picture) keeps the
-    // scaler asked for, so that it is not made again every picture.
-    map_.scaler = scaler_;
-    return true;
-  }
-
-  // The picture into 32-bit pixels of w x h: everything, or only what
-  // changed since the last draw; rects_ gets what to send.
-  void DrawPixels(uint32_t* dst, size_t pitch, int w, int h, const PixelLayout& layout,
-                  uint32_t black, bool full) {
-    rects_.clear();
-    picture_.SetLayout(layout);
-    if (picture_.Empty()) {
-      for (int y = 0; y < h; y++) std::fill(dst + y * pitch, dst + y * pitch + w, black);
-      rects_.push_back({0, 0, w, h});
-      return;
-    }
-    if (Map(w, h)) full = true;
-    if (full || picture_.AllChanged()) {
-      render::ScalePicture(map_, picture_.Pixels(), dst, pitch, black);
-      rects_.push_back({0, 0, w, h});
-    } else {
-      for (const WindowPicture::Span& s : picture_.Changed()) {
-        AddRect(rects_, render::ScaleRegion(map_, picture_.Pixels(), dst, pitch, s.x0, s.row, s.x1,
-                                            s.row + 1));
-      }
-    }
-    picture_.ClearChanges();
   }
 
   void ShowOnX11() {
@@ -331,8 +272,10 @@ class SdlWindow final : public Window {
       full = true;
     }
     PixelLayout layout = x11_->Layout();
-    DrawPixels(x11_->Pixels(), x11_->Pitch(), w, h, layout, layout.opaque, full);
-    x11_->Send(rects_.data(), static_cast<int>(rects_.size()));
+    drawer_.Draw(picture_, scaler_, x11_->Pixels(), x11_->Pitch(), w, h, layout, layout.opaque,
+                 full);
+    const std::vector<PictureRect>& rects = drawer_.Joined();
+    x11_->Send(rects.data(), static_cast<int>(rects.size()));
   }
 
   void ShowOnSurface() {
@@ -344,15 +287,16 @@ class SdlWindow final : public Window {
     const SDL_PixelFormat* f = s->format;
     PixelLayout layout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    DrawPixels(static_cast<uint32_t*>(s->pixels), static_cast<size_t>(s->pitch) / 4, s->w, s->h,
-               layout, SDL_MapRGB(f, 0, 0, 0), full);
+    drawer_.Draw(picture_, scaler_, static_cast<uint32_t*>(s->pixels),
+                 static_cast<size_t>(s->pitch) / 4, s->w, s->h, layout, SDL_MapRGB(f, 0, 0, 0),
+                 full);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     if (full) {
       SDL_UpdateWindowSurface(window_);
       return;
     }
     sdlRects_.clear();
-    for (const PictureRect& r : rects_) sdlRects_.push_back({r.x, r.y, r.w, r.h});
+    for (const PictureRect& r : drawer_.Joined()) sdlRects_.push_back({r.x, r.y, r.w, r.h});
     if (!sdlRects_.empty()) {
       SDL_UpdateWindowSurfaceRects(window_, sdlRects_.data(), static_cast<int>(sdlRects_.size()));
     }
@@ -396,16 +340,17 @@ class SdlWindow final : public Window {
     picture_.ClearChanges();
     int w, h;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    Map(w, h);
-    SDL_Rect dst{map_.rect.x, map_.rect.y, map_.rect.w, map_.rect.h};
+    drawer_.Map(picture_, scaler_, w, h);
+    const render::ScaleMap& map = drawer_.CurrentMap();
+    SDL_Rect dst{map.rect.x, map.rect.y, map.rect.w, map.rect.h};
     SDL_Texture* shown = texture_;
-    if (map_.scaler == render::Scaler::kSharp && SDL_RenderTargetSupported(renderer_)) {
+    if (map.scaler == render::Scaler::kSharp && SDL_RenderTargetSupported(renderer_)) {
       // The GPU's linear filter mixes neighbours over one texel: from a
       // prescale one whole step larger than the picture, that is less than
       // one screen pixel at each edge.
       auto above = [](int source, int length, int k) { return length % source ? k + 1 : k; };
-      int tw = pw * above(pw, map_.rect.w, map_.prescaleX),
-          th = ph * above(ph, map_.rect.h, map_.prescaleY);
+      int tw = pw * above(pw, map.rect.w, map.prescaleX),
+          th = ph * above(ph, map.rect.h, map.prescaleY);
       if (!target_ || targetW_ != tw || targetH_ != th) {
         if (target_) SDL_DestroyTexture(target_);
         target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -440,8 +385,8 @@ class SdlWindow final : public Window {
     void* pixels;
     int pitch;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    DrawPixels(static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4, w, h, kTextureLayout,
-               kTextureLayout.opaque, true);
+    drawer_.Draw(picture_, scaler_, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4,
+                 w, h, kTextureLayout, kTextureLayout.opaque, true);
     SDL_UnlockTexture(texture_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   }
@@ -610,8 +555,7 @@ class SdlWindow final : public Window {
   render::Scaler scaler_;
   bool dirty_ = true;  // the window needs drawing again
   WindowPicture picture_;
-  render::ScaleMap map_;
-  std::vector<PictureRect> rects_;
+  PictureDrawer drawer_;
   std::vector<SDL_Rect> sdlRects_;
   int surfaceW_ = 0, surfaceH_ = 0;
   WindowKeyMapper keys_;

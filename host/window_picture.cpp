@@ -1,5 +1,6 @@
 #include "host/window_picture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "host/render/frame_rgb.h"
@@ -51,18 +52,32 @@ void WindowPicture::Mark(int row, int x) {
   spans_.push_back({row, x, x + 1});
 }
 
+namespace {
+
+// Whether a row holds a pixel of a colour in [lo, lo + range]: one pass of
+// compares the compiler does many at a time.
+bool HoldsColoursIn(const uint8_t* row, uint8_t lo, uint8_t range) {
+  bool any = false;
+  for (int x = 0; x < kFrameWidth; x++) any |= static_cast<uint8_t>(row[x] - lo) <= range;
+  return any;
+}
+
+}  // namespace
+
 bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
   bool fresh = !indexed_ || width_ != kFrameWidth || height_ != kFrameHeight;
   if (fresh) Resize(kFrameWidth, kFrameHeight, true);
   // Which colours changed: a colour cycle changes a few, a fade all of them.
   bool colourChanged[256];
-  int colours = 0;
+  int colours = 0, lo = 255, hi = 0;
   for (int i = 0; i < 256; i++) {
     const uint8_t* c = dac + i * 3;
     uint8_t* was = dac_ + i * 3;
     colourChanged[i] = fresh || std::memcmp(c, was, 3) != 0;
     if (!colourChanged[i]) continue;
     colours++;
+    lo = std::min(lo, i);
+    hi = std::max(hi, i);
     std::memcpy(was, c, 3);
     lut_[i] = layout_.Map(render::Dac8(c[0]), render::Dac8(c[1]), render::Dac8(c[2]));
   }
@@ -76,20 +91,30 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
   for (int y = 0; y < kFrameHeight; y++) {
     const uint8_t* now = frame + y * kFrameWidth;
     uint8_t* shown = frame_.data() + y * kFrameWidth;
-    if (colours == 0 && std::memcmp(now, shown, kFrameWidth) == 0) continue;
     uint32_t* out = pixels_.data() + y * kFrameWidth;
-    for (int x = 0; x < kFrameWidth; x++) {
-      if (colours == 0) {
-        // Eight equal pixels at a time.
-        while (x + 8 <= kFrameWidth && std::memcmp(now + x, shown + x, 8) == 0) x += 8;
-        if (x >= kFrameWidth) break;
-        if (now[x] == shown[x]) continue;
-      } else if (now[x] == shown[x] && !colourChanged[now[x]]) {
-        continue;
+    // The pixels of a changed colour are only in rows that hold it.
+    if (colours > 0 && HoldsColoursIn(now, static_cast<uint8_t>(lo), static_cast<uint8_t>(hi - lo))) {
+      for (int x = 0; x < kFrameWidth; x++) {
+        if (now[x] == shown[x] && !colourChanged[now[x]]) continue;
+        shown[x] = now[x];
+        out[x] = lut_[now[x]];
+        Mark(y, x);
+        any = true;
       }
-      shown[x] = now[x];
-      out[x] = lut_[now[x]];
-      Mark(y, x);
+      continue;
+    }
+    if (std::memcmp(now, shown, kFrameWidth) == 0) continue;
+    // Eight pixels at a time; of those that differ, each changed one.
+    for (int x = 0; x < kFrameWidth; x += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, now + x, 8);
+      std::memcpy(&b, shown + x, 8);
+      if (a == b) continue;
+      for (int i = 0; i < 8; i++) {
+        if (now[x + i] != shown[x + i]) Mark(y, x + i);
+        out[x + i] = lut_[now[x + i]];
+      }
+      std::memcpy(shown + x, now + x, 8);
       any = true;
     }
   }

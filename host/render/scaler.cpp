@@ -112,9 +112,11 @@ AxisMap SharpAxis(int source, int length, int& k) {
   return m;
 }
 
+}  // namespace
+
 // Two rows of n pixels mixed, channel by channel (as Blend): in bytes and
 // 16-bit sums, which the compiler does many at a time.
-void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w) {
+void BlendLine(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w) {
   const auto* pa = reinterpret_cast<const uint8_t*>(a);
   const auto* pb = reinterpret_cast<const uint8_t*>(b);
   auto* po = reinterpret_cast<uint8_t*>(out);
@@ -126,7 +128,7 @@ void BlendRow(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32
 
 // One source row across picture columns [x0, x0 + w). Where no column mixes
 // two source pixels each source pixel is repeated over its own columns.
-void BuildLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t* out) {
+void ScaleLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t* out) {
   const AxisMap& m = map.x;
   const AxisMap::Tap* t = m.taps.data() + x0;
   if (!m.pure) {
@@ -140,8 +142,6 @@ void BuildLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t
     for (int x = from; x < to; x++) out[x] = v;
   }
 }
-
-}  // namespace
 
 ScaleMap MapPicture(Scaler scaler, int srcW, int srcH, int dstW, int dstH) {
   ScaleMap m;
@@ -201,7 +201,7 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
       // The oldest goes: rows come in order.
       k = cached[0] <= cached[1] ? (cached[0] <= cached[2] ? 0 : 2)
                                  : (cached[1] <= cached[2] ? 1 : 2);
-      BuildLine(map, src + static_cast<size_t>(row) * map.srcW, x0, r.w, cache[k]);
+      ScaleLine(map, src + static_cast<size_t>(row) * map.srcW, x0, r.w, cache[k]);
       cached[k] = row;
       return cache[k];
     };
@@ -210,7 +210,7 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
       const uint32_t* a = line(yt[y].a);
       if (const uint32_t w = yt[y].weight) {
         const uint32_t* b = line(yt[y].b);
-        BlendRow(a, b, out, r.w, w);
+        BlendLine(a, b, out, r.w, w);
       } else {
         for (int x = 0; x < r.w; x++) out[x] = a[x];
       }
@@ -229,7 +229,7 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
     if (lineRow[1] == row) return lines[1].data();
     int k = lineRow[0] <= lineRow[1] ? 0 : 1;  // the older one goes
     uint32_t* out = lines[k].data();
-    BuildLine(map, src + static_cast<size_t>(row) * map.srcW, x0, r.w, out);
+    ScaleLine(map, src + static_cast<size_t>(row) * map.srcW, x0, r.w, out);
     lineRow[k] = row;
     return out;
   };
@@ -245,7 +245,7 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
     // Mixed in a line of its own, then copied like the others: the screen's
     // memory is written the one fast way.
     const uint32_t* b = line(yt[y].b);
-    BlendRow(a, b, lines[2].data(), r.w, w);
+    BlendLine(a, b, lines[2].data(), r.w, w);
     std::memcpy(out, lines[2].data(), bytes);
   }
   return r;

@@ -1,0 +1,106 @@
+// The show's own pictures for the window's benchmarks: the whole show runs
+// headless on its virtual clock (no card, a fixed seed, the data files of
+// data/) and the frames and colour registers of two stretches of retraces
+// are kept, the loading screen's scroller and colour rotation and the stars.
+#pragma once
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demo/demo.h"
+#include "host/headless.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/pc.h"
+#include "platform/random.h"
+
+namespace showframes {
+
+struct Picture {
+  std::array<uint8_t, pc::kFrameBytes> frame;
+  std::array<uint8_t, pc::kDacBytes> dac;
+};
+
+// Retraces [first, first + count) of the loading screen (before the key that
+// ends it at 2200) and of the stars (from about 2450 to the Esc at 2700).
+constexpr uint32_t kLoadingFirst = 1200, kStarsFirst = 2500, kCount = 180;
+
+struct ShowPictures {
+  std::vector<Picture> loading, stars;
+};
+
+// The headless host, keeping the pictures of the retraces asked for.
+class KeepingHost final : public pc::Host {
+ public:
+  KeepingHost(std::unique_ptr<pc::Host> inner, ShowPictures& kept) : inner_(std::move(inner)), kept_(kept) {}
+  int64_t Now() override { return inner_->Now(); }
+  bool RealClock() const override { return inner_->RealClock(); }
+  void WaitUntil(int64_t deadline) override { inner_->WaitUntil(deadline); }
+  void WaitForKey() override { inner_->WaitForKey(); }
+  void Pump() override { inner_->Pump(); }
+  void PolledEmpty() override { inner_->PolledEmpty(); }
+  void RetraceBegins(const pc::Snapshot& snap) override {
+    Keep(snap, kLoadingFirst, kept_.loading);
+    Keep(snap, kStarsFirst, kept_.stars);
+    inner_->RetraceBegins(snap);
+  }
+  void ModeSet(int mode) override { inner_->ModeSet(mode); }
+  void Retrace(const pc::Snapshot& snap) override { inner_->Retrace(snap); }
+  void TextChanged(const pc::TextView& view) override { inner_->TextChanged(view); }
+  void TeletypeOutput(const char* text, int length) override { inner_->TeletypeOutput(text, length); }
+  void RunTimeReport(const char* text, int length) override { inner_->RunTimeReport(text, length); }
+  bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
+    return inner_->OpenSound(format, pull, user);
+  }
+  void CloseSound() override { inner_->CloseSound(); }
+  void LockSound() override { inner_->LockSound(); }
+  void UnlockSound() override { inner_->UnlockSound(); }
+  void ProgramEnds(int exitCode) override { inner_->ProgramEnds(exitCode); }
+  void Shutdown() override { inner_->Shutdown(); }
+
+ private:
+  static void Keep(const pc::Snapshot& snap, uint32_t first, std::vector<Picture>& into) {
+    if (snap.mode != 0x13 || !snap.frame || !snap.dac) return;
+    if (snap.retrace < first || snap.retrace >= first + kCount) return;
+    into.emplace_back();
+    std::memcpy(into.back().frame.data(), snap.frame, pc::kFrameBytes);
+    std::memcpy(into.back().dac.data(), snap.dac, pc::kDacBytes);
+  }
+  std::unique_ptr<pc::Host> inner_;
+  ShowPictures& kept_;
+};
+
+// Runs the show once per process; empty when data/ has not been made.
+inline const ShowPictures& Pictures() {
+  static ShowPictures kept = [] {
+    ShowPictures p;
+    char was[4096];
+    if (!getcwd(was, sizeof was)) return p;
+    if (chdir(QUOR_SOURCE_DIR "/data") != 0) return p;
+    host::HostOptions o;
+    o.headless = true;
+    o.noSoundDevice = true;
+    std::string bad;
+    keyscript::Parse("@10:n,@20:x,@2200:space,@2700:esc", o.keys, bad);
+    pc::ResetMachine(std::make_unique<KeepingHost>(host::CreateHeadlessHost(o), p));
+    rnd::SetFixedSeed(1);
+    try {
+      StartUpSteps();
+      RunDemo();
+    } catch (const dos::ProgramEnd&) {
+    }
+    rnd::ClearFixedSeed();
+    pc::ResetMachine(host::CreateHeadlessHost(host::HostOptions{}));
+    if (chdir(was) != 0) p = {};
+    return p;
+  }();
+  return kept;
+}
+
+}  // namespace showframes
