@@ -15,6 +15,7 @@
 
 #include "demo/demo.h"
 #include "host/headless.h"
+#include "host/keyscript.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/pc.h"
@@ -28,8 +29,8 @@ struct Picture {
 };
 
 // Retraces [first, first + count) of the loading screen (before the key that
-// ends it at 2200) and of the stars (from about 2450 to the Esc at 2700).
-constexpr uint32_t kLoadingFirst = 1200, kStarsFirst = 2500, kCount = 180;
+// ends it at 2200) and of the stars (from about 2590 to the Esc at 3300).
+constexpr uint32_t kLoadingFirst = 1200, kStarsFirst = 2700, kCount = 180;
 
 struct ShowPictures {
   std::vector<Picture> loading, stars;
@@ -38,7 +39,8 @@ struct ShowPictures {
 // The headless host, keeping the pictures of the retraces asked for.
 class KeepingHost final : public pc::Host {
  public:
-  KeepingHost(std::unique_ptr<pc::Host> inner, ShowPictures& kept) : inner_(std::move(inner)), kept_(kept) {}
+  KeepingHost(std::unique_ptr<pc::Host> inner, ShowPictures& kept)
+      : inner_(std::move(inner)), kept_(kept) {}
   int64_t Now() override { return inner_->Now(); }
   bool RealClock() const override { return inner_->RealClock(); }
   void WaitUntil(int64_t deadline) override { inner_->WaitUntil(deadline); }
@@ -53,7 +55,9 @@ class KeepingHost final : public pc::Host {
   void ModeSet(int mode) override { inner_->ModeSet(mode); }
   void Retrace(const pc::Snapshot& snap) override { inner_->Retrace(snap); }
   void TextChanged(const pc::TextView& view) override { inner_->TextChanged(view); }
-  void TeletypeOutput(const char* text, int length) override { inner_->TeletypeOutput(text, length); }
+  void TeletypeOutput(const char* text, int length) override {
+    inner_->TeletypeOutput(text, length);
+  }
   void RunTimeReport(const char* text, int length) override { inner_->RunTimeReport(text, length); }
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     return inner_->OpenSound(format, pull, user);
@@ -87,7 +91,7 @@ inline const ShowPictures& Pictures() {
     o.headless = true;
     o.noSoundDevice = true;
     std::string bad;
-    keyscript::Parse("@10:n,@20:x,@2200:space,@2700:esc", o.keys, bad);
+    keyscript::Parse("@10:n,@20:x,@2200:space,@3300:esc", o.keys, bad);
     pc::ResetMachine(std::make_unique<KeepingHost>(host::CreateHeadlessHost(o), p));
     rnd::SetFixedSeed(1);
     try {

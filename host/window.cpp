@@ -12,9 +12,9 @@
 #include "host/capture_files.h"
 #include "host/gl_probe.h"
 #include "host/screenshot.h"
-#include "host/window_drawing.h"
 #include "host/window_keys.h"
 #include "host/window_picture.h"
+#include "host/window_software.h"
 #include "host/x11_output.h"
 #include "platform/host.h"
 
@@ -253,7 +253,7 @@ class SdlWindow final : public Window {
     if (window_) SDL_DestroyWindow(window_);
     renderer_ = nullptr;
     window_ = nullptr;
-    drawer_.Forget();
+    software_.Drawer().Forget();
     SDL_ShowCursor(SDL_ENABLE);
   }
 
@@ -261,45 +261,6 @@ class SdlWindow final : public Window {
     if (texture_) SDL_DestroyTexture(texture_);
     if (target_) SDL_DestroyTexture(target_);
     texture_ = target_ = nullptr;
-  }
-
-  void ShowOnX11() {
-    int w, h;
-    SDL_GetWindowSize(window_, &w, &h);
-    bool full = dirty_;
-    if (x11_->Width() != w || x11_->Height() != h) {
-      if (!x11_->Resize(w, h)) return;
-      full = true;
-    }
-    PixelLayout layout = x11_->Layout();
-    drawer_.Draw(picture_, scaler_, x11_->Pixels(), x11_->Pitch(), w, h, layout, layout.opaque,
-                 full);
-    const std::vector<PictureRect>& rects = drawer_.Joined();
-    x11_->Send(rects.data(), static_cast<int>(rects.size()));
-  }
-
-  void ShowOnSurface() {
-    SDL_Surface* s = SDL_GetWindowSurface(window_);
-    if (!s || s->format->BytesPerPixel != 4) return;
-    bool full = dirty_ || s->w != surfaceW_ || s->h != surfaceH_;
-    surfaceW_ = s->w;
-    surfaceH_ = s->h;
-    const SDL_PixelFormat* f = s->format;
-    PixelLayout layout{f->Rshift, f->Gshift, f->Bshift, f->Amask};
-    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-    drawer_.Draw(picture_, scaler_, static_cast<uint32_t*>(s->pixels),
-                 static_cast<size_t>(s->pitch) / 4, s->w, s->h, layout, SDL_MapRGB(f, 0, 0, 0),
-                 full);
-    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
-    if (full) {
-      SDL_UpdateWindowSurface(window_);
-      return;
-    }
-    sdlRects_.clear();
-    for (const PictureRect& r : drawer_.Joined()) sdlRects_.push_back({r.x, r.y, r.w, r.h});
-    if (!sdlRects_.empty()) {
-      SDL_UpdateWindowSurfaceRects(window_, sdlRects_.data(), static_cast<int>(sdlRects_.size()));
-    }
   }
 
   // The picture into a texture of its own size (only the rows that
@@ -340,8 +301,8 @@ class SdlWindow final : public Window {
     picture_.ClearChanges();
     int w, h;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    drawer_.Map(picture_, scaler_, w, h);
-    const render::ScaleMap& map = drawer_.CurrentMap();
+    software_.Drawer().Map(picture_, scaler_, w, h);
+    const render::ScaleMap& map = software_.Drawer().CurrentMap();
     SDL_Rect dst{map.rect.x, map.rect.y, map.rect.w, map.rect.h};
     SDL_Texture* shown = texture_;
     if (map.scaler == render::Scaler::kSharp && SDL_RenderTargetSupported(renderer_)) {
@@ -385,8 +346,9 @@ class SdlWindow final : public Window {
     void* pixels;
     int pitch;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    drawer_.Draw(picture_, scaler_, static_cast<uint32_t*>(pixels), static_cast<size_t>(pitch) / 4,
-                 w, h, kTextureLayout, kTextureLayout.opaque, true);
+    software_.Drawer().Draw(picture_, scaler_, static_cast<uint32_t*>(pixels),
+                            static_cast<size_t>(pitch) / 4, w, h, kTextureLayout,
+                            kTextureLayout.opaque, true);
     SDL_UnlockTexture(texture_);
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   }
@@ -396,9 +358,11 @@ class SdlWindow final : public Window {
       DrawWithRenderer();
       SDL_RenderPresent(renderer_);
     } else if (output_ == Output::kX11) {
-      ShowOnX11();
+      int w, h;
+      SDL_GetWindowSize(window_, &w, &h);
+      software_.OnX11(*x11_, w, h, picture_, scaler_, dirty_);
     } else {
-      ShowOnSurface();
+      software_.OnSurface(window_, picture_, scaler_, dirty_);
     }
     dirty_ = false;
   }
@@ -555,9 +519,7 @@ class SdlWindow final : public Window {
   render::Scaler scaler_;
   bool dirty_ = true;  // the window needs drawing again
   WindowPicture picture_;
-  PictureDrawer drawer_;
-  std::vector<SDL_Rect> sdlRects_;
-  int surfaceW_ = 0, surfaceH_ = 0;
+  SoftwareShow software_;  // the picture drawn here: X11, the window surface
   WindowKeyMapper keys_;
   uint32_t keystrokes_ = 0;
   std::function<void(Capture)> onCapture_;

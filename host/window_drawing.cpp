@@ -39,9 +39,8 @@ bool PictureDrawer::Map(const WindowPicture& picture, render::Scaler scaler, int
   return true;
 }
 
-void PictureDrawer::Draw(WindowPicture& picture, render::Scaler scaler, uint32_t* dst,
-                         size_t pitch, int w, int h, const PixelLayout& layout, uint32_t black,
-                         bool full) {
+void PictureDrawer::Draw(WindowPicture& picture, render::Scaler scaler, uint32_t* dst, size_t pitch,
+                         int w, int h, const PixelLayout& layout, uint32_t black, bool full) {
   drawn_.clear();
   joined_.clear();
   bounds_ = {0, 0, 0, 0};
@@ -75,114 +74,121 @@ void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, siz
   const std::vector<WindowPicture::Span>& spans = picture.Changed();
   if (spans.empty()) return;
   const int srcH = picture.Height();
-  spanFirst_.assign(static_cast<size_t>(srcH), 0);
-  spanEnd_.assign(static_cast<size_t>(srcH), 0);
-  // The spans come row by row.
-  for (int i = 0; i < static_cast<int>(spans.size()); i++) {
-    const int r = spans[i].row;
-    if (spanEnd_[r] == 0) spanFirst_[r] = i;
-    spanEnd_[r] = i + 1;
-  }
+  colFirst_.assign(static_cast<size_t>(srcH), 0);
+  colEnd_.assign(static_cast<size_t>(srcH), 0);
+  cols_.clear();
+  // Each changed source row's picture columns, once: its spans mapped across
+  // and joined where they touch. The spans come row by row.
   const render::AxisMap& xm = map_.x;
-  const render::AxisMap::Tap* yt = map_.y.taps.data();
-  // The picture columns of a source row's spans, joined with those already
-  // in cols_ (in order; touching runs become one).
-  auto addColumns = [&](int row) {
-    scratch_.swap(cols_);
-    cols_.clear();
-    auto push = [&](int c0, int c1) {
-      if (c1 <= c0) return;
-      if (!cols_.empty() && c0 <= cols_.back().second) {
-        cols_.back().second = std::max(cols_.back().second, c1);
-      } else {
-        cols_.emplace_back(c0, c1);
-      }
-    };
-    size_t k = 0;
-    for (int i = spanFirst_[row]; i < spanEnd_[row]; i++) {
-      const int c0 = xm.first[spans[i].x0], c1 = xm.end[spans[i].x1 - 1];
-      for (; k < scratch_.size() && scratch_[k].first <= c0; k++) {
-        push(scratch_[k].first, scratch_[k].second);
-      }
-      push(c0, c1);
+  for (const WindowPicture::Span& s : spans) {
+    const int c0 = xm.first[s.x0], c1 = xm.end[s.x1 - 1];
+    if (c1 <= c0) continue;
+    if (colEnd_[s.row] == 0) {
+      colFirst_[s.row] = static_cast<int>(cols_.size());
+    } else if (c0 <= cols_.back().c1) {
+      cols_.back().c1 = std::max(cols_.back().c1, c1);
+      continue;
     }
-    for (; k < scratch_.size(); k++) push(scratch_[k].first, scratch_[k].second);
-  };
-  bandTop_ = -1;
-  int nextY = 0, drawnY = -2;
+    cols_.push_back({c0, c1});
+    colEnd_[s.row] = static_cast<int>(cols_.size());
+  }
+  const render::AxisMap::Tap* yt = map_.y.taps.data();
   const uint32_t* src = picture.Pixels();
+  bandTop_ = -1;
+  int nextY = 0;
   for (int r = spans.front().row; r <= spans.back().row; r++) {
-    if (spanEnd_[r] == 0) continue;
+    if (colEnd_[r] == 0) continue;
     const int y1 = map_.y.end[r];
     for (int y = std::max(map_.y.first[r], nextY); y < y1; y++) {
       const render::AxisMap::Tap& t = yt[y];
-      // A repeat of the row above shows the same source row: copied.
-      const bool repeat = y == drawnY + 1 && !t.weight && !yt[y - 1].weight && yt[y - 1].a == t.a;
-      if (!repeat) {
-        cols_.clear();
-        if (spanEnd_[t.a]) addColumns(t.a);
-        if (t.weight && t.b != t.a && spanEnd_[t.b]) addColumns(t.b);
+      const Columns* cols = cols_.data() + colFirst_[t.a];
+      int n = colEnd_[t.a] - colFirst_[t.a];
+      if (t.weight && t.b != t.a && colEnd_[t.b] != 0) {
+        if (n == 0) {
+          cols = cols_.data() + colFirst_[t.b];
+          n = colEnd_[t.b] - colFirst_[t.b];
+        } else {
+          Union(cols, n, cols_.data() + colFirst_[t.b], colEnd_[t.b] - colFirst_[t.b]);
+          cols = both_.data();
+          n = static_cast<int>(both_.size());
+        }
       }
-      if (cols_.empty()) {
-        EndBand();
+      if (n == 0) {
+        bandTop_ = -1;
         continue;
       }
-      uint32_t* out = dst + static_cast<size_t>(map_.rect.y + y) * pitch + map_.rect.x;
-      if (repeat) {
-        for (auto [c0, c1] : cols_) {
-          std::memcpy(out + c0, out - pitch + c0, static_cast<size_t>(c1 - c0) * 4);
-        }
-      } else {
-        DrawRow(src, out, y);
-      }
-      drawnY = y;
-      if (bandTop_ < 0 || bandEnd_ != y || cols_ != bandCols_) {
-        EndBand();
-        bandTop_ = y;
-        bandCols_ = cols_;
-      }
-      bandEnd_ = y + 1;
+      DrawRow(src, dst + static_cast<size_t>(map_.rect.y + y) * pitch + map_.rect.x, t, cols, n);
+      AddToBand(y, cols, n);
     }
     nextY = std::max(nextY, y1);
   }
-  EndBand();
 }
 
-void PictureDrawer::DrawRow(const uint32_t* src, uint32_t* out, int y) {
-  const render::AxisMap::Tap& t = map_.y.taps[y];
+void PictureDrawer::Union(const Columns* a, int na, const Columns* b, int nb) {
+  both_.clear();
+  int i = 0, j = 0;
+  while (i < na || j < nb) {
+    const Columns c = j >= nb || (i < na && a[i].c0 <= b[j].c0) ? a[i++] : b[j++];
+    if (!both_.empty() && c.c0 <= both_.back().c1) {
+      both_.back().c1 = std::max(both_.back().c1, c.c1);
+    } else {
+      both_.push_back(c);
+    }
+  }
+}
+
+void PictureDrawer::DrawRow(const uint32_t* src, uint32_t* out, const render::AxisMap::Tap& t,
+                            const Columns* cols, int n) {
   const uint32_t* a = src + static_cast<size_t>(t.a) * map_.srcW;
   const uint32_t* b = src + static_cast<size_t>(t.b) * map_.srcW;
-  for (auto [c0, c1] : cols_) {
-    const int n = c1 - c0;
+  const int k = map_.x.repeat;
+  for (int i = 0; i < n; i++) {
+    const int c0 = cols[i].c0, w = cols[i].c1 - c0;
     if (!t.weight) {
-      render::ScaleLine(map_, a, c0, n, out + c0);
+      render::ScaleLine(map_, a, c0, w, out + c0);
       continue;
     }
-    if (lineA_.size() < static_cast<size_t>(n)) {
-      lineA_.resize(static_cast<size_t>(n));
-      lineB_.resize(static_cast<size_t>(n));
+    if (line_.size() < 2 * static_cast<size_t>(w)) line_.resize(2 * static_cast<size_t>(w));
+    if (k > 0 && c0 % k == 0 && w % k == 0) {
+      // Each source pixel repeated: mixed once, then repeated.
+      render::BlendLine(a + c0 / k, b + c0 / k, line_.data(), w / k, t.weight);
+      render::RepeatLine(line_.data(), w / k, k, out + c0);
+      continue;
     }
-    render::ScaleLine(map_, a, c0, n, lineA_.data());
-    render::ScaleLine(map_, b, c0, n, lineB_.data());
-    render::BlendLine(lineA_.data(), lineB_.data(), out + c0, n, t.weight);
+    render::ScaleLine(map_, a, c0, w, line_.data());
+    render::ScaleLine(map_, b, c0, w, line_.data() + w);
+    render::BlendLine(line_.data(), line_.data() + w, out + c0, w, t.weight);
   }
 }
 
-void PictureDrawer::EndBand() {
-  if (bandTop_ < 0) return;
-  const int top = map_.rect.y + bandTop_, h = bandEnd_ - bandTop_;
-  for (auto [c0, c1] : bandCols_) {
-    const render::PictureRect r{map_.rect.x + c0, top, c1 - c0, h};
-    drawn_.push_back(r);
-    if (bounds_.w == 0) {
-      bounds_ = r;
-    } else {
-      const int x0 = std::min(bounds_.x, r.x), x1 = std::max(bounds_.x + bounds_.w, r.x + r.w);
-      const int y1 = std::max(bounds_.y + bounds_.h, r.y + r.h);
-      bounds_ = {x0, bounds_.y, x1 - x0, y1 - bounds_.y};
+void PictureDrawer::AddToBand(int y, const Columns* cols, int n) {
+  // The row joins the band above when it has the same columns.
+  if (bandTop_ >= 0 && bandEnd_ == y && bandCount_ == n) {
+    render::PictureRect* band = drawn_.data() + drawn_.size() - n;
+    bool same = true;
+    for (int i = 0; i < n && same; i++) {
+      same = band[i].x == map_.rect.x + cols[i].c0 && band[i].w == cols[i].c1 - cols[i].c0;
+    }
+    if (same) {
+      for (int i = 0; i < n; i++) band[i].h++;
+      bandEnd_ = y + 1;
+      bounds_.h = map_.rect.y + y + 1 - bounds_.y;
+      return;
     }
   }
-  bandTop_ = -1;
+  bandTop_ = y;
+  bandEnd_ = y + 1;
+  bandCount_ = n;
+  const int top = map_.rect.y + y;
+  const int x0 = map_.rect.x + cols[0].c0, x1 = map_.rect.x + cols[n - 1].c1;
+  if (bounds_.w == 0) {
+    bounds_ = {x0, top, x1 - x0, 1};
+  } else {
+    const int left = std::min(bounds_.x, x0), right = std::max(bounds_.x + bounds_.w, x1);
+    bounds_ = {left, bounds_.y, right - left, top + 1 - bounds_.y};
+  }
+  for (int i = 0; i < n; i++)
+    drawn_.push_back({map_.rect.x + cols[i].c0, top, cols[i].c1 - cols[i].c0, 1});
 }
 
 }  // namespace host

@@ -41,22 +41,30 @@ class PictureDrawer {
   const std::vector<render::PictureRect>& Joined();
 
  private:
+  // Picture columns [c0, c1) of a row.
+  struct Columns {
+    int c0, c1;
+  };
   void DrawChanged(const WindowPicture& picture, uint32_t* dst, size_t pitch);
-  // Output row y (of the picture rectangle) at the picture columns of cols_.
-  void DrawRow(const uint32_t* src, uint32_t* out, int y);
-  // The open band of rows [bandTop_, bandEnd_) goes into drawn_.
-  void EndBand();
+  // both_: the columns of a and of b, joined.
+  void Union(const Columns* a, int na, const Columns* b, int nb);
+  // The columns of output row y (out: the picture's first pixel on that row).
+  void DrawRow(const uint32_t* src, uint32_t* out, const render::AxisMap::Tap& t,
+               const Columns* cols, int n);
+  // Row y, drawn at those columns, continues the band above or begins one.
+  void AddToBand(int y, const Columns* cols, int n);
 
   render::ScaleMap map_;
   std::vector<render::PictureRect> drawn_, joined_;
   render::PictureRect bounds_{};
   bool all_ = false;
-  // Per source row: its changed spans [spanFirst_[r], spanEnd_[r]) of the picture's.
-  std::vector<int> spanFirst_, spanEnd_;
-  // Picture columns [c0, c1) of the row being drawn, and of the open band.
-  std::vector<std::pair<int, int>> cols_, bandCols_, scratch_;
-  int bandTop_ = -1, bandEnd_ = 0;
-  std::vector<uint32_t> lineA_, lineB_;
+  // The changed source rows' columns: row r's are cols_[colFirst_[r] ..
+  // colEnd_[r]), none when colEnd_[r] is 0.
+  std::vector<Columns> cols_, both_;
+  std::vector<int> colFirst_, colEnd_;
+  // The band of rows [bandTop_, bandEnd_) is the last bandCount_ of drawn_.
+  int bandTop_ = -1, bandEnd_ = 0, bandCount_ = 0;
+  std::vector<uint32_t> line_;
 };
 
 }  // namespace host

@@ -43,23 +43,22 @@ void WindowPicture::Resize(int width, int height, bool indexed) {
   all_ = true;
 }
 
-void WindowPicture::Mark(int row, int x) {
-  if (all_) return;
-  if (!spans_.empty() && spans_.back().row == row && x - spans_.back().x1 < kSpanGap) {
-    spans_.back().x1 = x + 1;
-    return;
-  }
-  spans_.push_back({row, x, x + 1});
-}
-
 namespace {
 
-// Whether a row holds a pixel of a colour in [lo, lo + range]: one pass of
-// compares the compiler does many at a time.
+// Whether a row holds a pixel of a colour in [lo, lo + range]: sixteen
+// compares at a time.
 bool HoldsColoursIn(const uint8_t* row, uint8_t lo, uint8_t range) {
-  bool any = false;
-  for (int x = 0; x < kFrameWidth; x++) any |= static_cast<uint8_t>(row[x] - lo) <= range;
-  return any;
+  using Bytes = uint8_t __attribute__((vector_size(16)));
+  using Words = uint64_t __attribute__((vector_size(16)));
+  static_assert(kFrameWidth % 16 == 0);
+  Bytes in = {};
+  for (int x = 0; x < kFrameWidth; x += 16) {
+    Bytes v;
+    std::memcpy(&v, row + x, 16);
+    in |= reinterpret_cast<Bytes>(static_cast<Bytes>(v - lo) <= range);
+  }
+  const auto words = reinterpret_cast<Words>(in);
+  return (words[0] | words[1]) != 0;
 }
 
 }  // namespace
@@ -93,7 +92,8 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
     uint8_t* shown = frame_.data() + y * kFrameWidth;
     uint32_t* out = pixels_.data() + y * kFrameWidth;
     // The pixels of a changed colour are only in rows that hold it.
-    if (colours > 0 && HoldsColoursIn(now, static_cast<uint8_t>(lo), static_cast<uint8_t>(hi - lo))) {
+    if (colours > 0 &&
+        HoldsColoursIn(now, static_cast<uint8_t>(lo), static_cast<uint8_t>(hi - lo))) {
       for (int x = 0; x < kFrameWidth; x++) {
         if (now[x] == shown[x] && !colourChanged[now[x]]) continue;
         shown[x] = now[x];
@@ -103,18 +103,21 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
       }
       continue;
     }
-    if (std::memcmp(now, shown, kFrameWidth) == 0) continue;
-    // Eight pixels at a time; of those that differ, each changed one.
-    for (int x = 0; x < kFrameWidth; x += 8) {
-      uint64_t a, b;
-      std::memcpy(&a, now + x, 8);
-      std::memcpy(&b, shown + x, 8);
-      if (a == b) continue;
-      for (int i = 0; i < 8; i++) {
-        if (now[x + i] != shown[x + i]) Mark(y, x + i);
-        out[x + i] = lut_[now[x + i]];
+    // Thirty-two pixels at a time; of eight that differ, each changed one.
+    for (int x = 0; x < kFrameWidth; x += 32) {
+      uint64_t a[4], b[4];
+      std::memcpy(a, now + x, 32);
+      std::memcpy(b, shown + x, 32);
+      if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0) continue;
+      for (int w = 0; w < 4; w++) {
+        if (a[w] == b[w]) continue;
+        const int x8 = x + w * 8;
+        for (int i = x8; i < x8 + 8; i++) {
+          if (now[i] != shown[i]) Mark(y, i);
+          out[i] = lut_[now[i]];
+        }
       }
-      std::memcpy(shown + x, now + x, 8);
+      std::memcpy(shown + x, now + x, 32);
       any = true;
     }
   }

@@ -24,7 +24,7 @@ class WindowPicture {
  public:
   // Pixels that differ less than this far apart on a row are sent as one
   // span: each span costs the display a request.
-  static constexpr int kSpanGap = 16;
+  static constexpr int kSpanGap = 4;
 
   struct Span {
     int row, x0, x1;  // source pixels [x0, x1) of one row
@@ -59,7 +59,17 @@ class WindowPicture {
  private:
   void Resize(int width, int height, bool indexed);
   // Pixel x of the row changed: it joins the last span when that is close.
-  void Mark(int row, int x);
+  void Mark(int row, int x) {
+    if (all_) return;
+    if (!spans_.empty()) {
+      Span& last = spans_.back();
+      if (last.row == row && x - last.x1 < kSpanGap) {
+        last.x1 = x + 1;
+        return;
+      }
+    }
+    spans_.push_back({row, x, x + 1});
+  }
 
   PixelLayout layout_;
   int width_ = 0, height_ = 0;

@@ -29,7 +29,8 @@ Frame Start() {
   Frame f{};
   for (int i = 0; i < 768; i++) f.dac[i] = static_cast<uint8_t>(i * 37 % 64);
   for (int y = 132; y < 152; y++) {
-    for (int x = 0; x < 320; x++) f.pixels[y * 320 + x] = static_cast<uint8_t>(238 + (x / 3 + y) % 8);
+    for (int x = 0; x < 320; x++)
+      f.pixels[y * 320 + x] = static_cast<uint8_t>(238 + (x / 3 + y) % 8);
   }
   for (int y = 60; y < 70; y++) std::memset(f.pixels + y * 320 + 40, 7, 30);
   return f;
@@ -111,7 +112,8 @@ TEST_P(WindowDrawing, ChangesDrawnLeaveWhatDrawingEverythingGives) {
     std::vector<bool> inRect(pitch * c.h, false);
     for (size_t i = 0; i < drawn.size(); i++) {
       const PictureRect& r = drawn[i];
-      ASSERT_TRUE(r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= c.w && r.y + r.h <= c.h);
+      ASSERT_TRUE(r.w > 0 && r.h > 0 && r.x >= 0 && r.y >= 0 && r.x + r.w <= c.w &&
+                  r.y + r.h <= c.h);
       for (int y = r.y; y < r.y + r.h; y++) {
         for (int x = r.x; x < r.x + r.w; x++) inRect[y * pitch + x] = true;
       }
@@ -136,7 +138,8 @@ TEST_P(WindowDrawing, ChangesDrawnLeaveWhatDrawingEverythingGives) {
     for (const PictureRect& r : drawn) {
       bool held = false;
       for (const PictureRect& j : drawer.Joined()) {
-        held = held || (r.x >= j.x && r.y >= j.y && r.x + r.w <= j.x + j.w && r.y + r.h <= j.y + j.h);
+        held =
+            held || (r.x >= j.x && r.y >= j.y && r.x + r.w <= j.x + j.w && r.y + r.h <= j.y + j.h);
       }
       EXPECT_TRUE(held);
     }
@@ -145,16 +148,14 @@ TEST_P(WindowDrawing, ChangesDrawnLeaveWhatDrawingEverythingGives) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, WindowDrawing,
-                         testing::Values(DrawCase{Scaler::kSharp, 1280, 960},
-                                         DrawCase{Scaler::kSharp, 640, 480},
-                                         DrawCase{Scaler::kSharp, 1000, 700},
-                                         DrawCase{Scaler::kSharp, 330, 200},
-                                         DrawCase{Scaler::kInteger, 1920, 1080},
-                                         DrawCase{Scaler::kNearest, 700, 500}),
-                         [](const testing::TestParamInfo<DrawCase>& info) {
-                           return std::string(render::ScalerName(info.param.scaler)) +
-                                  std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, WindowDrawing,
+    testing::Values(DrawCase{Scaler::kSharp, 1280, 960}, DrawCase{Scaler::kSharp, 640, 480},
+                    DrawCase{Scaler::kSharp, 1000, 700}, DrawCase{Scaler::kSharp, 330, 200},
+                    DrawCase{Scaler::kInteger, 1920, 1080}, DrawCase{Scaler::kNearest, 700, 500}),
+    [](const testing::TestParamInfo<DrawCase>& info) {
+      return std::string(render::ScalerName(info.param.scaler)) + std::to_string(info.param.w) +
+             "x" + std::to_string(info.param.h);
+    });
 
 }  // namespace

@@ -72,6 +72,21 @@ void Spans(int sourceLength, AxisMap& m) {
     if (!seen[s]) m.first[s] = m.end[s] = next;
     next = m.first[s];
   }
+  const int k = static_cast<int>(m.taps.size()) / sourceLength;
+  bool uniform = m.pure && k >= 1 && k * sourceLength == static_cast<int>(m.taps.size());
+  for (int s = 0; uniform && s < sourceLength; s++) {
+    uniform = m.first[s] == s * k && m.end[s] == (s + 1) * k;
+  }
+  m.repeat = uniform ? k : 0;
+}
+
+// Each of n source pixels k times, k fixed: the compiler stores each as one
+// vector.
+template <int k>
+void Repeat(const uint32_t* row, int n, uint32_t* out) {
+  for (int s = 0; s < n; s++) {
+    for (int i = 0; i < k; i++) out[s * k + i] = row[s];
+  }
 }
 
 // Position i of `length` takes source pixel (2i + 1) * source / (2 length).
@@ -128,8 +143,31 @@ void BlendLine(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint3
 
 // One source row across picture columns [x0, x0 + w). Where no column mixes
 // two source pixels each source pixel is repeated over its own columns.
+void RepeatLine(const uint32_t* row, int n, int k, uint32_t* out) {
+  switch (k) {
+    case 1:
+      std::memcpy(out, row, static_cast<size_t>(n) * 4);
+      return;
+    case 2:
+      return Repeat<2>(row, n, out);
+    case 3:
+      return Repeat<3>(row, n, out);
+    case 4:
+      return Repeat<4>(row, n, out);
+    case 5:
+      return Repeat<5>(row, n, out);
+    case 6:
+      return Repeat<6>(row, n, out);
+    default:
+      for (int s = 0; s < n; s++) std::fill(out + s * k, out + (s + 1) * k, row[s]);
+  }
+}
+
 void ScaleLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t* out) {
   const AxisMap& m = map.x;
+  if (const int k = m.repeat; k > 0 && x0 % k == 0 && w % k == 0) {
+    return RepeatLine(row + x0 / k, w / k, k, out);
+  }
   const AxisMap::Tap* t = m.taps.data() + x0;
   if (!m.pure) {
     for (int x = 0; x < w; x++)

@@ -40,6 +40,9 @@ struct AxisMap {
   // For source pixel s: the picture positions [first[s], end[s]) it shows in.
   std::vector<int> first, end;
   bool pure = true;  // no position mixes two source pixels
+  // Every source pixel s shows at positions [s * repeat, (s + 1) * repeat)
+  // (0: not so).
+  int repeat = 0;
 };
 
 // A source of srcW x srcH pixels scaled into a drawable of dstW x dstH.
@@ -66,6 +69,8 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
 
 // One source row (srcW pixels) across picture columns [x0, x0 + w) into out.
 void ScaleLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t* out);
+// Each of n pixels k times into out.
+void RepeatLine(const uint32_t* row, int n, int k, uint32_t* out);
 // Two lines of n pixels mixed as Blend does, b by w / 256.
 void BlendLine(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w);
 

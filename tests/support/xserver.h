@@ -26,6 +26,9 @@ class XServer {
     return display && *display;
   }
 
+  // The Xvfb's process, 0 when the session's display is used.
+  static pid_t Pid() { return pid_; }
+
   // Ends the Xvfb and gives the environment back to the tests that follow.
   static void Stop() {
     Restore("SDL_AUDIODRIVER", savedAudio_);
