@@ -20,6 +20,7 @@
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/random.h"
+#include "tests/support/forwarding_host.h"
 
 namespace showframes {
 
@@ -37,36 +38,21 @@ struct ShowPictures {
 };
 
 // The headless host, keeping the pictures of the retraces asked for.
-class KeepingHost final : public pc::Host {
+class KeepingHost final : public ForwardingHost {
  public:
   KeepingHost(std::unique_ptr<pc::Host> inner, ShowPictures& kept)
-      : inner_(std::move(inner)), kept_(kept) {}
-  int64_t Now() override { return inner_->Now(); }
-  bool RealClock() const override { return inner_->RealClock(); }
-  void WaitUntil(int64_t deadline) override { inner_->WaitUntil(deadline); }
-  void WaitForKey() override { inner_->WaitForKey(); }
-  void Pump() override { inner_->Pump(); }
-  void PolledEmpty() override { inner_->PolledEmpty(); }
+      : ForwardingHost(std::move(inner)), kept_(kept) {}
   void RetraceBegins(const pc::Snapshot& snap) override {
     Keep(snap, kLoadingFirst, kept_.loading);
     Keep(snap, kStarsFirst, kept_.stars);
     inner_->RetraceBegins(snap);
   }
-  void ModeSet(int mode) override { inner_->ModeSet(mode); }
-  void Retrace(const pc::Snapshot& snap) override { inner_->Retrace(snap); }
-  void TextChanged(const pc::TextView& view) override { inner_->TextChanged(view); }
-  void TeletypeOutput(const char* text, int length) override {
-    inner_->TeletypeOutput(text, length);
-  }
-  void RunTimeReport(const char* text, int length) override { inner_->RunTimeReport(text, length); }
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     return inner_->OpenSound(format, pull, user);
   }
   void CloseSound() override { inner_->CloseSound(); }
   void LockSound() override { inner_->LockSound(); }
   void UnlockSound() override { inner_->UnlockSound(); }
-  void ProgramEnds(int exitCode) override { inner_->ProgramEnds(exitCode); }
-  void Shutdown() override { inner_->Shutdown(); }
 
  private:
   static void Keep(const pc::Snapshot& snap, uint32_t first, std::vector<Picture>& into) {
@@ -76,7 +62,6 @@ class KeepingHost final : public pc::Host {
     std::memcpy(into.back().frame.data(), snap.frame, pc::kFrameBytes);
     std::memcpy(into.back().dac.data(), snap.dac, pc::kDacBytes);
   }
-  std::unique_ptr<pc::Host> inner_;
   ShowPictures& kept_;
 };
 

@@ -18,6 +18,7 @@
 #include "music/player.h"
 #include "music/player_state.h"
 #include "platform/trace.h"
+#include "tests/support/forwarding_host.h"
 #include "tests/support/machine.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/trace_capture.h"
@@ -88,33 +89,6 @@ std::string ReadText(const std::string& path) {
 }
 
 // ---- Hosts around the headless PC whose sound device the test controls.
-
-// Everything but the sound device is the headless host's.
-class ForwardingHost : public pc::Host {
- public:
-  ForwardingHost() {
-    host::HostOptions o;
-    o.headless = true;
-    inner_ = host::CreateHeadlessHost(o);
-  }
-  int64_t Now() override { return inner_->Now(); }
-  bool RealClock() const override { return inner_->RealClock(); }
-  void WaitUntil(int64_t deadline) override { inner_->WaitUntil(deadline); }
-  void WaitForKey() override { inner_->WaitForKey(); }
-  void Pump() override { inner_->Pump(); }
-  void PolledEmpty() override { inner_->PolledEmpty(); }
-  void RetraceBegins(const pc::Snapshot& snap) override { inner_->RetraceBegins(snap); }
-  void ModeSet(int mode) override { inner_->ModeSet(mode); }
-  void Retrace(const pc::Snapshot& snap) override { inner_->Retrace(snap); }
-  void TextChanged(const pc::TextView& view) override { inner_->TextChanged(view); }
-  void TeletypeOutput(const char* text, int length) override {
-    inner_->TeletypeOutput(text, length);
-  }
-  void Shutdown() override { inner_->Shutdown(); }
-
- private:
-  std::unique_ptr<pc::Host> inner_;
-};
 
 // A card the test plays by hand: it records the format asked for and pulls
 // PCM when the test says so.
