@@ -6,11 +6,12 @@
 // memory and flushes. bench/window_run.py runs it on the program's X server
 // and measures its CPU and the server's beside the program's.
 //
-//     retrace_floor SECONDS [--periodic] [--no-draw]
+//     retrace_floor SECONDS [--periodic | --nanosleep] [--no-draw]
 //
 // --periodic arms the timer once with the retrace period instead of at every
-// deadline; --no-draw only sleeps (what the wake-ups alone cost). Prints one line of JSON:
-// retraces, lateness (median, p99, worst, microseconds) and the CPU it used itself.
+// deadline; --nanosleep sleeps on the clock alone, watching nothing (what the
+// clock itself allows); --no-draw only sleeps (what the wake-ups alone cost). Prints one line of
+// JSON: retraces, lateness (median, p99, worst, microseconds) and the CPU it used itself.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -63,18 +64,20 @@ double CpuMs() {
 
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 0;
-  bool periodic = false, draw = true;
+  bool periodic = false, nanosleep = false, draw = true;
   for (int i = 2; i < argc; i++) {
     if (std::strcmp(argv[i], "--periodic") == 0) {
       periodic = true;
+    } else if (std::strcmp(argv[i], "--nanosleep") == 0) {
+      nanosleep = true;
     } else if (std::strcmp(argv[i], "--no-draw") == 0) {
       draw = false;
     } else {
       seconds = 0;
     }
   }
-  if (!(seconds > 0 && seconds <= 600)) {
-    return Fail("usage: retrace_floor SECONDS [--periodic] [--no-draw]");
+  if (!(seconds > 0 && seconds <= 600) || (periodic && nanosleep)) {
+    return Fail("usage: retrace_floor SECONDS [--periodic | --nanosleep] [--no-draw]");
   }
   // As the program: sleeps end when asked, not up to 50 us later.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -118,15 +121,21 @@ int main(int argc, char** argv) {
   const double cpuBefore = CpuMs();
   for (int n = 1; n <= count;) {
     const int64_t deadline = start + std::llround(n * kPeriodNs);
-    if (!periodic) {
-      itimerspec at{{0, 0}, Spec(deadline)};
-      timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr);
-    }
     pollfd fds[3] = {{timer, POLLIN, 0},
                      {ConnectionNumber(d), POLLIN, 0},
                      {ttyOpen ? STDIN_FILENO : -1, POLLIN, 0}};
-    timespec safety = Spec(std::max<int64_t>(0, deadline - NowNs()) + kSafetyNs);
-    ppoll(fds, 3, &safety, nullptr);
+    if (nanosleep) {
+      timespec at = Spec(deadline);
+      clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr);
+      for (pollfd& p : fds) p.revents = 0;
+    } else {
+      if (!periodic) {
+        itimerspec at{{0, 0}, Spec(deadline)};
+        timerfd_settime(timer, TFD_TIMER_ABSTIME, &at, nullptr);
+      }
+      timespec safety = Spec(std::max<int64_t>(0, deadline - NowNs()) + kSafetyNs);
+      ppoll(fds, 3, &safety, nullptr);
+    }
     const int64_t seen = NowNs();
     if (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) {
       char bytes[256];

@@ -8,10 +8,11 @@ included), and the retrace lateness from its frame log (median, p99,
 the worst, and the retraces missed around the mode switches and the full-screen
 toggles), next to what the machine allows any X client and its load: the
 floor program (bench/retrace_floor, built with the benchmarks) on the same X
-server just before, sleeping to the same absolute deadlines on a timer, its X
-connection and a tty, once only sleeping (floor_sleep_cpu) and once also
-putting a small shared-memory rectangle each retrace (floor_cpu, floor_x_cpu
-and its lateness, floor_median_us and floor_p99_us).
+server just before: sleeping to the same absolute deadlines on the clock alone
+(its lateness: floor_clock_median_us, floor_clock_p99_us), on a timer, its X
+connection and a tty as the program does, once only sleeping (floor_sleep_cpu)
+and once also putting a small shared-memory rectangle each retrace (floor_cpu,
+floor_x_cpu and its lateness, floor_median_us and floor_p99_us).
 
     python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
         [--option ARG]... [--floor build/bench/retrace_floor] [--json FILE]
@@ -175,12 +176,17 @@ def floor_run(floor, display, xvfb, seconds, *extra):
     return r
 
 
-def floor_figures(floor, display, xvfb, seconds=10):
-    """The floor beside the program: a client that only sleeps to the
-    deadlines, and one that also puts a small rectangle each retrace."""
+def floor_figures(floor, display, xvfb, seconds=8):
+    """The floor beside the program: a client that sleeps on the clock alone
+    (what the clock allows), one that sleeps as the program does (on a timer,
+    its X connection and the tty) and one that also puts a small rectangle
+    each retrace."""
+    clock = floor_run(floor, display, xvfb, seconds, "--no-draw", "--nanosleep")
     sleeper = floor_run(floor, display, xvfb, seconds, "--no-draw")
     client = floor_run(floor, display, xvfb, seconds)
-    return {"floor_sleep_cpu": sleeper["cpu_percent"],
+    return {"floor_clock_median_us": clock["late_median_us"],
+            "floor_clock_p99_us": clock["late_p99_us"],
+            "floor_sleep_cpu": sleeper["cpu_percent"],
             "floor_cpu": client["cpu_percent"], "floor_x_cpu": client["x_cpu"],
             "floor_median_us": client["late_median_us"], "floor_p99_us": client["late_p99_us"],
             "floor_max_us": client["late_max_us"], "load": os.getloadavg()[0]}
