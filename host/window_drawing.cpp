@@ -117,7 +117,13 @@ void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, siz
         bandTop_ = -1;
         continue;
       }
-      DrawRow(src, dst + static_cast<size_t>(map_.rect.y + y) * pitch + map_.rect.x, t, cols, n);
+      uint32_t* out = dst + static_cast<size_t>(map_.rect.y + y) * pitch + map_.rect.x;
+      // The rows below mostly take the same columns: their memory is asked
+      // for while this one is drawn.
+      if (y + 2 < map_.rect.h) {
+        for (int i = 0; i < n; i++) __builtin_prefetch(out + 2 * pitch + cols[i].c0, 1);
+      }
+      DrawRow(src, out, t, cols, n);
       AddToBand(y, cols, n);
     }
     nextY = std::max(nextY, y1);

@@ -113,7 +113,8 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
         if (a[w] == b[w]) continue;
         const int x8 = x + w * 8;
         for (int i = x8; i < x8 + 8; i++) {
-          if (now[i] != shown[i]) Mark(y, i);
+          if (now[i] == shown[i]) continue;
+          Mark(y, i);
           out[i] = lut_[now[i]];
         }
       }
