@@ -22,8 +22,9 @@ struct PixelLayout {
 
 class WindowPicture {
  public:
-  // Pixels that differ less than this far apart on a row are sent as one
-  // span: each span costs the display a request.
+  // Pixels that differ less than this far apart on a row are one span: each
+  // span is a piece of every screen row it shows on, a few unchanged pixels
+  // drawn again cost less.
   static constexpr int kSpanGap = 4;
 
   struct Span {
