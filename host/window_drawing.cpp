@@ -7,18 +7,23 @@ namespace host {
 namespace {
 
 // Rectangles that lie close together go to the display as one when that
-// sends at most this many pixels more: each costs a request.
-constexpr int kJoinSlackPixels = 1024;
+// sends at most this many pixels more: each costs a request, but on Xvfb the
+// pixels sent cost more than the requests saved beyond a few hundred.
+constexpr int kJoinSlackPixels = 256;
+// How many of the rectangles before are looked at: the pieces of one star
+// are in bands one below the other, the other stars' pieces between them.
+constexpr int kJoinLookBack = 16;
 
 void Join(std::vector<render::PictureRect>& rects, const render::PictureRect& r) {
-  if (!rects.empty()) {
-    render::PictureRect& last = rects.back();
-    int x0 = std::min(last.x, r.x), y0 = std::min(last.y, r.y);
-    int x1 = std::max(last.x + last.w, r.x + r.w), y1 = std::max(last.y + last.h, r.y + r.h);
+  const int n = static_cast<int>(rects.size());
+  for (int k = n - 1; k >= std::max(0, n - kJoinLookBack); k--) {
+    render::PictureRect& o = rects[k];
+    int x0 = std::min(o.x, r.x), y0 = std::min(o.y, r.y);
+    int x1 = std::max(o.x + o.w, r.x + r.w), y1 = std::max(o.y + o.h, r.y + r.h);
     int64_t joined = static_cast<int64_t>(x1 - x0) * (y1 - y0);
-    int64_t apart = static_cast<int64_t>(last.w) * last.h + static_cast<int64_t>(r.w) * r.h;
+    int64_t apart = static_cast<int64_t>(o.w) * o.h + static_cast<int64_t>(r.w) * r.h;
     if (joined <= apart + kJoinSlackPixels) {
-      last = {x0, y0, x1 - x0, y1 - y0};
+      o = {x0, y0, x1 - x0, y1 - y0};
       return;
     }
   }
