@@ -221,7 +221,7 @@ void BM_WindowDrawShow(benchmark::State& state) {
   drawer.Draw(picture, render::Scaler::kSharp, pixels.data(), w, w, h, layout, 0, true);
   size_t i = 0;
   int step = 1;
-  double spans = 0, changed = 0, rects = 0, area = 0, joined = 0, sent = 0, all = 0;
+  double spans = 0, changed = 0, rects = 0, area = 0, all = 0;
   const bool cold = state.range(2) != 0;
   static std::vector<uint8_t> other(size_t{64} << 20, 1);
   for (auto _ : state) {
@@ -237,8 +237,6 @@ void BM_WindowDrawShow(benchmark::State& state) {
     drawer.Draw(picture, render::Scaler::kSharp, pixels.data(), w, w, h, layout, 0, false);
     rects += static_cast<double>(drawer.Drawn().size());
     for (const render::PictureRect& r : drawer.Drawn()) area += static_cast<double>(r.w) * r.h;
-    joined += static_cast<double>(drawer.Joined().size());
-    for (const render::PictureRect& r : drawer.Joined()) sent += static_cast<double>(r.w) * r.h;
     all += drawer.DrewAll();
     benchmark::DoNotOptimize(pixels.data());
   }
@@ -247,10 +245,8 @@ void BM_WindowDrawShow(benchmark::State& state) {
   };
   state.counters["spans"] = perRetrace(spans);
   state.counters["changed_px"] = perRetrace(changed);
-  state.counters["drawn_rects"] = perRetrace(rects);
-  state.counters["drawn_pct"] = perRetrace(100.0 * area / (static_cast<double>(w) * h));
-  state.counters["requests"] = perRetrace(joined);
-  state.counters["sent_pct"] = perRetrace(100.0 * sent / (static_cast<double>(w) * h));
+  state.counters["requests"] = perRetrace(rects);
+  state.counters["sent_pct"] = perRetrace(100.0 * area / (static_cast<double>(w) * h));
   state.counters["all_pct"] = perRetrace(100.0 * all);
 }
 BENCHMARK(BM_WindowDrawShow)

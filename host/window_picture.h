@@ -23,9 +23,8 @@ struct PixelLayout {
 class WindowPicture {
  public:
   // Pixels that differ less than this far apart on a row are one span: each
-  // span is a piece of every screen row it shows on, a few unchanged pixels
-  // drawn again cost less.
-  static constexpr int kSpanGap = 4;
+  // span costs its drawing and a request, a few unchanged pixels less.
+  static constexpr int kSpanGap = 16;
 
   struct Span {
     int row, x0, x1;  // source pixels [x0, x1) of one row

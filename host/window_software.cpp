@@ -10,9 +10,9 @@ void SoftwareShow::OnX11(X11Output& x11, int w, int h, WindowPicture& picture,
   }
   const PixelLayout layout = x11.Layout();
   drawer_.Draw(picture, scaler, x11.Pixels(), x11.Pitch(), w, h, layout, layout.opaque, full);
-  // Xvfb spends more on many small requests, or on one clipped to a list of
-  // the drawn rectangles, than on a few a little larger: the joined ones.
-  const std::vector<render::PictureRect>& rects = drawer_.Joined();
+  // Xvfb spends more on one request clipped to a list of rectangles than on
+  // a request for each.
+  const std::vector<render::PictureRect>& rects = drawer_.Drawn();
   x11.Send(rects.data(), static_cast<int>(rects.size()));
 }
 
@@ -33,9 +33,8 @@ void SoftwareShow::OnSurface(SDL_Window* window, WindowPicture& picture, render:
     SDL_UpdateWindowSurface(window);
     return;
   }
-  // SDL sends each rectangle as a request of its own: the joined ones.
   sdlRects_.clear();
-  for (const render::PictureRect& r : drawer_.Joined()) sdlRects_.push_back({r.x, r.y, r.w, r.h});
+  for (const render::PictureRect& r : drawer_.Drawn()) sdlRects_.push_back({r.x, r.y, r.w, r.h});
   if (!sdlRects_.empty()) {
     SDL_UpdateWindowSurfaceRects(window, sdlRects_.data(), static_cast<int>(sdlRects_.size()));
   }

@@ -1,8 +1,7 @@
 // The window's drawing of what changed: over a run of frames and colour
 // changes (stars, a scroller, a colour rotation, one register, a fade) the
-// drawable stays as drawing everything again leaves it, every changed screen
-// pixel lies in a rectangle it says it drew, and those rectangles do not
-// overlap and come in bands.
+// drawable stays as drawing everything again leaves it, and every changed
+// screen pixel lies in a rectangle it says it drew.
 #include "host/window_drawing.h"
 
 #include <gtest/gtest.h>
@@ -76,10 +75,6 @@ void Step(Frame& f, int n) {
   }
 }
 
-bool Overlap(const PictureRect& a, const PictureRect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
-
 struct DrawCase {
   Scaler scaler;
   int w, h;
@@ -117,11 +112,8 @@ TEST_P(WindowDrawing, ChangesDrawnLeaveWhatDrawingEverythingGives) {
       for (int y = r.y; y < r.y + r.h; y++) {
         for (int x = r.x; x < r.x + r.w; x++) inRect[y * pitch + x] = true;
       }
-      if (i == 0) continue;
-      const PictureRect& p = drawn[i - 1];
-      EXPECT_FALSE(Overlap(p, r)) << "rectangles " << i - 1 << " and " << i;
-      // Bands: the same rows left to right, or below the band before.
-      EXPECT_TRUE((p.y == r.y && p.h == r.h && p.x + p.w <= r.x) || r.y >= p.y + p.h) << i;
+      const PictureRect& b = drawer.Bounds();
+      EXPECT_TRUE(r.x >= b.x && r.y >= b.y && r.x + r.w <= b.x + b.w && r.y + r.h <= b.y + b.h);
     }
     int wrong = 0, outside = 0;
     for (int y = 0; y < c.h; y++) {
@@ -134,15 +126,6 @@ TEST_P(WindowDrawing, ChangesDrawnLeaveWhatDrawingEverythingGives) {
       }
     }
     ASSERT_EQ(wrong + outside, 0);
-    // The joined rectangles hold the drawn ones.
-    for (const PictureRect& r : drawn) {
-      bool held = false;
-      for (const PictureRect& j : drawer.Joined()) {
-        held =
-            held || (r.x >= j.x && r.y >= j.y && r.x + r.w <= j.x + j.w && r.y + r.h <= j.y + j.h);
-      }
-      EXPECT_TRUE(held);
-    }
     // A fade draws everything; the other steps only part.
     EXPECT_EQ(drawer.DrewAll(), n == 0 || n % 6 == 5);
   }

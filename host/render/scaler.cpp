@@ -127,8 +127,6 @@ AxisMap SharpAxis(int source, int length, int& k) {
   return m;
 }
 
-}  // namespace
-
 // Two rows of n pixels mixed, channel by channel (as Blend): in bytes and
 // 16-bit sums, which the compiler does many at a time.
 void BlendLine(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w) {
@@ -180,6 +178,8 @@ void ScaleLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t
     for (int x = from; x < to; x++) out[x] = v;
   }
 }
+
+}  // namespace
 
 ScaleMap MapPicture(Scaler scaler, int srcW, int srcH, int dstW, int dstH) {
   ScaleMap m;

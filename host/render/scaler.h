@@ -67,13 +67,6 @@ PictureRect AffectedRect(const ScaleMap& map, int sx0, int sy0, int sx1, int sy1
 PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst, size_t pitch,
                         int sx0, int sy0, int sx1, int sy1);
 
-// One source row (srcW pixels) across picture columns [x0, x0 + w) into out.
-void ScaleLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t* out);
-// Each of n pixels k times into out.
-void RepeatLine(const uint32_t* row, int n, int k, uint32_t* out);
-// Two lines of n pixels mixed as Blend does, b by w / 256.
-void BlendLine(const uint32_t* a, const uint32_t* b, uint32_t* out, int n, uint32_t w);
-
 // The whole drawable: the picture and black bars of `black`.
 void ScalePicture(const ScaleMap& map, const uint32_t* src, uint32_t* dst, size_t pitch,
                   uint32_t black);
