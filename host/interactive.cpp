@@ -119,8 +119,7 @@ class InteractiveHost final : public pc::Host {
       if (looked) Looked(now);
       if (deadline <= now) return;
       int fd = windowShown_ ? window_->WaitFd() : -1;
-      int64_t left = deadline - Now();
-      if (left <= 0) return;
+      int64_t left = deadline - now;
       if ((!windowShown_ || fd >= 0) && clock_ >= 0 && ArmClock(start_ + deadline)) {
         // One sleep to the deadline, on the tty, the window's connection and
         // a timer that ends it on time (a poll's own timeout may be let a
@@ -286,7 +285,7 @@ class InteractiveHost final : public pc::Host {
   void HoldEndScreen() {
     const uint32_t keys = window_->Keystrokes();
     while (!pc::TerminationPending() && window_->Keystrokes() == keys) {
-      auto retrace = static_cast<uint32_t>(static_cast<double>(Now()) / pc::kRetracePeriodUs);
+      uint32_t retrace = RetraceAt(Now());
       text_.Blink(*window_, retrace);
       // Until the next change of the blinking (every 8 retraces).
       int64_t left = std::max<int64_t>(pc::RetraceStart((retrace | 7) + 1) - Now(), 1000);

@@ -38,18 +38,10 @@ FILE* OpenUncut(const std::string& path, bool& regular) {
   }
   if (fd < 0) return nullptr;
   if (made) Created.push_back(path);
-  // Only the open must not wait (a FIFO without a reader fails, ENXIO); a
-  // slow reader of a pipe is waited for.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   struct stat st;
   regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-  }
-  return f;
+  // The open did not wait (a FIFO without a reader fails, ENXIO); writes do.
+  return pc::OutputStream(fd);
 }
 
 // mkdir -p.

@@ -151,6 +151,10 @@ FILE* CreateOutputFile(const std::string& path) {
   int fd =
       open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return nullptr;
+  return OutputStream(fd);
+}
+
+FILE* OutputStream(int fd) {
   // Only the open must not wait; a slow reader of a pipe is waited for.
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   FILE* f = fdopen(fd, "wb");
