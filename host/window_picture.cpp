@@ -1,6 +1,7 @@
 #include "host/window_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "host/render/frame_rgb.h"
@@ -61,6 +62,26 @@ bool HoldsColoursIn(const uint8_t* row, uint8_t lo, uint8_t range) {
   return (words[0] | words[1]) != 0;
 }
 
+// The top bit of each byte of a word that is not zero.
+uint64_t ChangedBytes(uint64_t d) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  return (((d & kLow7) + kLow7) | d) & ~kLow7;
+}
+
+// The place in memory of the first byte a mask of ChangedBytes marks; the
+// mark goes.
+int TakeFirstByte(uint64_t& m) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const int bit = std::countr_zero(m);
+    m &= m - 1;
+    return bit >> 3;
+  } else {
+    const int bit = std::countl_zero(m);
+    m &= ~(uint64_t{1} << 63 >> bit);
+    return bit >> 3;
+  }
+}
+
 }  // namespace
 
 bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
@@ -69,7 +90,9 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
   // Which colours changed: a colour cycle changes a few, a fade all of them.
   bool colourChanged[256];
   int colours = 0, lo = 255, hi = 0;
-  for (int i = 0; i < 256; i++) {
+  // Most retraces change none: one compare tells.
+  const bool dacSame = !fresh && std::memcmp(dac, dac_, sizeof dac_) == 0;
+  for (int i = 0; i < 256 && !dacSame; i++) {
     const uint8_t* c = dac + i * 3;
     uint8_t* was = dac_ + i * 3;
     colourChanged[i] = fresh || std::memcmp(c, was, 3) != 0;
@@ -103,17 +126,16 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
       }
       continue;
     }
-    // Thirty-two pixels at a time; of eight that differ, each changed one.
+    // Thirty-two pixels at a time; of eight that differ, each changed one,
+    // found from the bytes that differ without a test per pixel.
     for (int x = 0; x < kFrameWidth; x += 32) {
       uint64_t a[4], b[4];
       std::memcpy(a, now + x, 32);
       std::memcpy(b, shown + x, 32);
       if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0) continue;
       for (int w = 0; w < 4; w++) {
-        if (a[w] == b[w]) continue;
-        const int x8 = x + w * 8;
-        for (int i = x8; i < x8 + 8; i++) {
-          if (now[i] == shown[i]) continue;
+        for (uint64_t m = ChangedBytes(a[w] ^ b[w]); m != 0;) {
+          const int i = x + w * 8 + TakeFirstByte(m);
           Mark(y, i);
           out[i] = lut_[now[i]];
         }
