@@ -72,6 +72,15 @@ void WaitForBit(bool set) {
   dos::CheckTermination();
 }
 
+void WaitForNextStart() {
+  pc::Host& host = pc::TheHost();
+  CatchUp();
+  // Inside retrace k or after it, the next to begin is k + 1.
+  host.WaitUntil(StartOf(LastBegunAt(host.Now()) + 1));
+  CatchUp();
+  dos::CheckTermination();
+}
+
 uint32_t Count() {
   return Begun;
 }

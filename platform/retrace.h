@@ -25,6 +25,12 @@ bool InRetrace();
 // host and logged.
 void WaitForBit(bool set);
 
+// The two polling loops of a retrace wait, WaitForBit(false) then
+// WaitForBit(true), in one sleep: returns when the next retrace begins. Nothing
+// runs between the two loops, so the end of a sync pulse in progress is not
+// worth a wake-up of its own.
+void WaitForNextStart();
+
 // Retraces begun since start.
 uint32_t Count();
 

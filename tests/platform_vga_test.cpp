@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/bios.h"
+#include "tests/support/forwarding_host.h"
 #include "tests/support/machine.h"
 #include "video/palette.h"
 
@@ -127,6 +128,62 @@ TEST(Retrace, AnOverrunStepMeetsTheNextRetrace) {
   retrace::WaitForBit(true);
   EXPECT_EQ(retrace::Count(), 4u);
   EXPECT_EQ(pc::TheHost().Now(), retrace::StartOf(4));
+}
+
+// The headless host, counting the machine's sleeps.
+class SleepCountingHost final : public ForwardingHost {
+ public:
+  explicit SleepCountingHost(int* sleeps) : sleeps_(sleeps) {}
+  void WaitUntil(int64_t deadline) override {
+    if (deadline > Now()) ++*sleeps_;
+    ForwardingHost::WaitUntil(deadline);
+  }
+  // No sound card.
+  bool OpenSound(const pc::SoundFormat&, pc::SoundPull, void*) override { return false; }
+  void CloseSound() override {}
+  void LockSound() override {}
+  void UnlockSound() override {}
+
+ private:
+  int* sleeps_;
+};
+
+TEST(Retrace, TheWholeWaitIsOneSleepToTheNextStart) {
+  // Where the show is when it asks for the next retrace, after retrace 1
+  // began: in its sync pulse, at its end, between retraces, and after being
+  // busy past two more.
+  struct Case {
+    const char* where;
+    int64_t at;  // microseconds after retrace 1 began
+    uint32_t next;
+  } cases[] = {{"at the start", 0, 2},
+               {"in the pulse", 30, 2},
+               {"at the pulse's last microsecond", 63, 2},
+               {"just after the pulse", 64, 2},
+               {"mid-period", 7000, 2},
+               {"busy past two retraces", 2 * 14268 + 7000, 4}};
+  for (const Case& c : cases) {
+    // The two polling loops, on a machine of its own.
+    ResetPc();
+    retrace::WaitForBit(true);
+    pc::TheHost().WaitUntil(retrace::StartOf(1) + c.at);
+    retrace::WaitForBit(false);
+    retrace::WaitForBit(true);
+    const int64_t loopsEnd = pc::TheHost().Now();
+
+    int sleeps = 0;
+    ResetPc();
+    pc::InstallHost(std::make_unique<SleepCountingHost>(&sleeps));
+    retrace::WaitForBit(true);
+    pc::TheHost().WaitUntil(retrace::StartOf(1) + c.at);
+    sleeps = 0;
+    retrace::WaitForNextStart();
+    EXPECT_EQ(sleeps, 1) << c.where;
+    EXPECT_EQ(pc::TheHost().Now(), retrace::StartOf(c.next)) << c.where;
+    EXPECT_EQ(pc::TheHost().Now(), loopsEnd) << c.where;
+    EXPECT_EQ(retrace::Count(), c.next) << c.where;
+    EXPECT_TRUE(retrace::InRetrace()) << c.where;
+  }
 }
 
 }  // namespace

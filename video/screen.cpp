@@ -56,7 +56,7 @@ uint8_t GetPixel(int16_t x, int16_t y, ScreenBuffer source) {
 
 void WaitRetrace() {
   // Let a retrace in progress go by, then wait for the next one to begin: the
-  // two polling loops on bit 3 of the input status register.
-  retrace::WaitForBit(false);
-  retrace::WaitForBit(true);
+  // two polling loops on bit 3 of the input status register, done by one
+  // sleep.
+  retrace::WaitForNextStart();
 }
