@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "host/byte_diff.h"
 #include "host/render/frame_rgb.h"
 
 namespace host {
@@ -62,26 +63,6 @@ bool HoldsColoursIn(const uint8_t* row, uint8_t lo, uint8_t range) {
   return (words[0] | words[1]) != 0;
 }
 
-// The top bit of each byte of a word that is not zero.
-uint64_t ChangedBytes(uint64_t d) {
-  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  return (((d & kLow7) + kLow7) | d) & ~kLow7;
-}
-
-// The place in memory of the first byte a mask of ChangedBytes marks; the
-// mark goes.
-int TakeFirstByte(uint64_t& m) {
-  if constexpr (std::endian::native == std::endian::little) {
-    const int bit = std::countr_zero(m);
-    m &= m - 1;
-    return bit >> 3;
-  } else {
-    const int bit = std::countl_zero(m);
-    m &= ~(uint64_t{1} << 63 >> bit);
-    return bit >> 3;
-  }
-}
-
 }  // namespace
 
 bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
@@ -126,22 +107,23 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
       }
       continue;
     }
-    // Thirty-two pixels at a time; of eight that differ, each changed one,
-    // found from the bytes that differ without a test per pixel.
-    for (int x = 0; x < kFrameWidth; x += 32) {
-      uint64_t a[4], b[4];
-      std::memcpy(a, now + x, 32);
-      std::memcpy(b, shown + x, 32);
-      if (((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2]) | (a[3] ^ b[3])) == 0) continue;
-      for (int w = 0; w < 4; w++) {
-        for (uint64_t m = ChangedBytes(a[w] ^ b[w]); m != 0;) {
-          const int i = x + w * 8 + TakeFirstByte(m);
-          Mark(y, i);
-          out[i] = lut_[now[i]];
-        }
-      }
-      std::memcpy(shown + x, now + x, 32);
+    // Sixteen pixels at a time, and of those that differ each changed one.
+    for (int x = 0; x < kFrameWidth; x += 16) {
+      uint32_t m = DifferingBytes16(now + x, shown + x);
+      if (m == 0) continue;
+      std::memcpy(shown + x, now + x, 16);
       any = true;
+      if (m == 0xFFFFu) {
+        // All sixteen (a scroller, a picture coming in).
+        for (int i = x; i < x + 16; i++) out[i] = lut_[now[i]];
+        Mark(y, x, x + 16);
+        continue;
+      }
+      for (; m != 0; m &= m - 1) {
+        const int i = x + std::countr_zero(m);
+        Mark(y, i);
+        out[i] = lut_[now[i]];
+      }
     }
   }
   return any;

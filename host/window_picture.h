@@ -58,18 +58,20 @@ class WindowPicture {
 
  private:
   void Resize(int width, int height, bool indexed);
-  // Pixel x of the row changed: it joins the last span when that is close.
-  void Mark(int row, int x) {
+  // Pixels [x0, x1) of the row changed: they join the last span when that is
+  // close.
+  void Mark(int row, int x0, int x1) {
     if (all_) return;
     if (!spans_.empty()) {
       Span& last = spans_.back();
-      if (last.row == row && x - last.x1 < kSpanGap) {
-        last.x1 = x + 1;
+      if (last.row == row && x0 - last.x1 < kSpanGap) {
+        last.x1 = x1;
         return;
       }
     }
-    spans_.push_back({row, x, x + 1});
+    spans_.push_back({row, x0, x1});
   }
+  void Mark(int row, int x) { Mark(row, x, x + 1); }
 
   PixelLayout layout_;
   int width_ = 0, height_ = 0;

@@ -179,6 +179,25 @@ void ScaleLine(const ScaleMap& map, const uint32_t* row, int x0, int w, uint32_t
   }
 }
 
+// The picture rectangle r (drawable coordinates) of a picture whose columns
+// repeat each source pixel k times, source pixel by source pixel.
+template <int k>
+void NarrowRepeated(const ScaleMap& map, const uint32_t* src, uint32_t* dst, size_t pitch,
+                    const PictureRect& r) {
+  const int s0 = (r.x - map.rect.x) / k, n = r.w / k;
+  const int y0 = r.y - map.rect.y, y1 = y0 + r.h;
+  for (int y = y0; y < y1; y++) {
+    const AxisMap::Tap& t = map.y.taps[y];
+    const uint32_t* a = src + static_cast<size_t>(t.a) * map.srcW + s0;
+    const uint32_t* b = src + static_cast<size_t>(t.b) * map.srcW + s0;
+    uint32_t* out = dst + static_cast<size_t>(map.rect.y + y) * pitch + r.x;
+    for (int s = 0; s < n; s++) {
+      const uint32_t v = t.weight ? Blend(a[s], b[s], t.weight) : a[s];
+      for (int i = 0; i < k; i++) out[s * k + i] = v;
+    }
+  }
+}
+
 }  // namespace
 
 ScaleMap MapPicture(Scaler scaler, int srcW, int srcH, int dstW, int dstH) {
@@ -228,6 +247,20 @@ PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst,
   if (r.w == 0) return r;
   const int x0 = r.x - map.rect.x, y0 = r.y - map.rect.y, y1 = y0 + r.h;
   const AxisMap::Tap* yt = map.y.taps.data();
+  if (r.w <= kNarrow && map.x.repeat > 0) {
+    // A few pixels of a picture whose columns repeat each source pixel (a
+    // star): straight from the source rows, mixed where a row mixes two.
+    switch (map.x.repeat) {
+      case 2:
+        NarrowRepeated<2>(map, src, dst, pitch, r);
+        return r;
+      case 4:
+        NarrowRepeated<4>(map, src, dst, pitch, r);
+        return r;
+      default:
+        break;
+    }
+  }
   if (r.w <= kNarrow) {
     // A few pixels (a star): the source rows across the region on the stack,
     // each computed once.
