@@ -5,8 +5,9 @@ would. Reports, for each window size, the CPU of the program and of the X
 server in the loading screen and in the stars (percent of one core), the
 program's peak RSS (its own: VmHWM; and as wait4 reports it, its children's
 included), and the retrace lateness from its frame log (median, p99,
-the worst, and the retraces missed around the mode switches and the full-screen
-toggles), next to what the machine allows any X client and its load: the
+the worst, the retraces missed in the show and around the mode switches and the
+full-screen toggles, and apart from those the ones that passed while the dialog
+waited for a key), next to what the machine allows any X client and its load: the
 floor program (bench/retrace_floor, built with the benchmarks) on the same X
 server just before: sleeping to the same absolute deadlines on the clock alone
 (its lateness: floor_clock_median_us, floor_clock_p99_us), on a timer, its X
@@ -384,14 +385,19 @@ class Run:
         r["late_max_us"] = max(late)
         r["late13_median_us"] = statistics.median(graphics)
         r["late13_p99_us"] = sorted(graphics)[int(len(graphics) * 0.99)]
-        r["missed_total"] = sum(1 for v in late if v > PERIOD_US)
+        # In the show itself, mode 13h; before it the dialog blocks on the
+        # tty for its keys, and the retraces that pass meanwhile are logged
+        # when the key comes (as a PC does not watch them in a BIOS key wait).
+        last13 = max(i for i, row in enumerate(rows) if row[1] == "13")
+        show = late[first13:last13 + 1]
+        r["missed_total"] = sum(1 for v in show if v > PERIOD_US)
+        r["passed_in_key_waits"] = sum(1 for v in late if v > PERIOD_US) - r["missed_total"]
 
         def missed_near(n0, span=140):
             seg = [t - round(n * PERIOD_US) for n, _, _, _, t in rows if n0 - 5 <= n <= n0 + span]
             return sum(1 for v in seg if v > PERIOD_US), max(seg) if seg else None
 
         r["mode13_switch_missed_worst"] = missed_near(rows[first13][0])
-        last13 = max(i for i, row in enumerate(rows) if row[1] == "13")
         r["mode03_switch_missed_worst"] = missed_near(rows[last13][0], 20)
         # The toggles, placed on the program's clock by the frame log's own
         # clock (program time ~ monotonic - t0).
