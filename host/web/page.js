@@ -231,6 +231,8 @@ Module.quor = (function () {
     return {
       state: audio.ctx.state, rate: audio.ctx.sampleRate, sent: audio.sent,
       worklet: typeof AudioWorkletNode !== 'undefined' && audio.node instanceof AudioWorkletNode,
+      // Chunks given but not yet played (kept here only without a worklet).
+      waiting: audio.pending.length,
     };
   }
 

@@ -213,6 +213,29 @@ class PageTest(unittest.TestCase):
         b.wait_for("window.quordemoExitCode !== undefined", PAGE_TIMEOUT, "the end on Ctrl-C")
         self.assertEqual(errors(b.console()), [])
 
+    def test_without_audio_worklets_a_script_processor_plays_the_card(self):
+        # Browsers without audio worklets, and pages served over plain http
+        # from another machine (worklets want a secure context).
+        b = self.browser
+        b.console()
+        added = b.cdp("Page.addScriptToEvaluateOnNewDocument",
+                      {"source": "delete window.AudioWorkletNode;"})
+        try:
+            keys = "y,y,2,$,2,2,0,enter,7,5,x"
+            b.open(page_url(self.server, ["--headless", "--realtime", "--keys", keys]))
+            state = b.wait_for("Module.quor && (function (a) { return a && a.sent > 21739 && a; })"
+                               "(Module.quor.audioState())", PAGE_TIMEOUT, "a second of sound")
+            self.assertEqual(state["state"], "running")
+            self.assertFalse(state["worklet"])
+            # Played as it comes: what waits is the lead of about a tenth of a
+            # second (a few retraces' chunks), not the whole second.
+            self.assertLess(state["waiting"], 20)
+            b.press(browser.CONTROL, "c")
+            b.wait_for("window.quordemoExitCode !== undefined", PAGE_TIMEOUT, "the end on Ctrl-C")
+            self.assertEqual(errors(b.console()), [])
+        finally:
+            b.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": added["identifier"]})
+
     def test_typed_answers_start_the_show_on_the_pages_clock(self):
         b = self.browser
         b.console()
