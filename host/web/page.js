@@ -26,7 +26,12 @@ Module.quor = (function () {
   if (args.length) Module.arguments = args;
 
   Module.print = function (line) { console.log(line); };
-  Module.printErr = function (line) { console.warn(line); };
+  // The program's own complaints (a bad option in the address, a file it
+  // cannot write) are for the person at the page too.
+  Module.printErr = function (line) {
+    console.warn(line);
+    if (line.startsWith('quordemo: ')) hint.textContent = line;
+  };
   Module.onRuntimeInitialized = function () { ready = true; };
   Module.onAbort = function (what) { hint.textContent = 'The show stopped: ' + what; };
 

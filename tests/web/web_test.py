@@ -213,6 +213,16 @@ class PageTest(unittest.TestCase):
         b.wait_for("window.quordemoExitCode !== undefined", PAGE_TIMEOUT, "the end on Ctrl-C")
         self.assertEqual(errors(b.console()), [])
 
+    def test_a_bad_option_in_the_address_is_told_on_the_page(self):
+        b = self.browser
+        b.console()
+        b.open(page_url(self.server, ["--bogus"]))
+        hint = b.wait_for("(function (t) { return t.startsWith('quordemo:') && t; })"
+                          "(document.getElementById('hint').textContent)", PAGE_TIMEOUT,
+                          "the program's line on the page")
+        self.assertEqual(hint, "quordemo: unknown option --bogus (try --help)")
+        self.assertEqual(errors(b.console()), [])
+
     def test_without_audio_worklets_a_script_processor_plays_the_card(self):
         # Browsers without audio worklets, and pages served over plain http
         # from another machine (worklets want a secure context).
