@@ -31,14 +31,6 @@ constexpr int64_t kKeySliceUs = 10000;
 // The retrace bits the blinking follows: the cursor's (8) and the characters' (16).
 constexpr uint32_t kBlinkBits = 8 | 16;
 
-// The retrace whose period holds the program time t.
-uint32_t RetraceAt(int64_t t) {
-  auto k = static_cast<uint32_t>(static_cast<double>(t) / pc::kRetracePeriodUs);
-  if (pc::RetraceStart(k + 1) <= t) return k + 1;
-  if (k > 0 && pc::RetraceStart(k) > t) return k - 1;
-  return k;
-}
-
 // Text mode as the window shows it: the page drawn again only when it, the
 // colours, the blink phase or the cursor changed.
 class TextPicture {
@@ -181,7 +173,7 @@ class InteractiveHost final : public pc::Host {
     // (what is queued already the window takes when asked for its
     // descriptor).
     int64_t now = Now();
-    if (looked_ && RetraceAt(now) == RetraceAt(lookedAt_)) return;
+    if (looked_ && pc::LastRetraceBegunAt(now) == pc::LastRetraceBegunAt(lookedAt_)) return;
     int fd = windowShown_ ? window_->WaitFd() : -1;
     if (terminal_->Poll(0, fd) || (windowShown_ && fd < 0)) window_->Pump();
     Looked(now);
@@ -285,7 +277,7 @@ class InteractiveHost final : public pc::Host {
   void HoldEndScreen() {
     const uint32_t keys = window_->Keystrokes();
     while (!pc::TerminationPending() && window_->Keystrokes() == keys) {
-      uint32_t retrace = RetraceAt(Now());
+      uint32_t retrace = pc::LastRetraceBegunAt(Now());
       text_.Blink(*window_, retrace);
       // Until the next change of the blinking (every 8 retraces).
       int64_t left = std::max<int64_t>(pc::RetraceStart((retrace | 7) + 1) - Now(), 1000);

@@ -30,6 +30,16 @@ inline int64_t RetraceStart(uint32_t n) {
   return std::llround(static_cast<double>(n) * kRetracePeriodUs);
 }
 
+// The last retrace begun at time t, microseconds since start (0 before the
+// first): RetraceStart(k) <= t < RetraceStart(k + 1).
+inline uint32_t LastRetraceBegunAt(int64_t t) {
+  if (t < RetraceStart(1)) return 0;
+  auto k = static_cast<uint32_t>(static_cast<double>(t) / kRetracePeriodUs);
+  while (RetraceStart(k + 1) <= t) k++;
+  while (k > 0 && RetraceStart(k) > t) k--;
+  return k;
+}
+
 // Sample frames of sound at `rate` that play before retrace n begins: exact,
 // so that the samples of consecutive retraces add up with no drift.
 // (In lowest terms, 1796/125875 s a retrace: no overflow for 2^32 retraces.)

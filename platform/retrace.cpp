@@ -12,15 +12,6 @@ namespace {
 
 uint32_t Begun = 0;  // retraces handed on so far
 
-// The last retrace begun at time t (0 before the first).
-uint32_t LastBegunAt(int64_t t) {
-  if (t < StartOf(1)) return 0;
-  auto k = static_cast<uint32_t>(static_cast<double>(t) / kPeriodUs);
-  while (StartOf(k + 1) <= t) k++;
-  while (k > 0 && StartOf(k) > t) k--;
-  return k;
-}
-
 void Begin(uint32_t n, int64_t seenAt, bool showHost) {
   pc::Host& host = pc::TheHost();
   Begun = n;
@@ -42,14 +33,14 @@ int64_t StartOf(uint32_t n) {
 
 bool InRetrace() {
   int64_t now = pc::TheHost().Now();
-  uint32_t k = LastBegunAt(now);
+  uint32_t k = pc::LastRetraceBegunAt(now);
   return k > 0 && static_cast<double>(now - StartOf(k)) < kSyncUs;
 }
 
 void CatchUp() {
   pc::Host& host = pc::TheHost();
   int64_t now = host.Now();
-  uint32_t last = LastBegunAt(now);
+  uint32_t last = pc::LastRetraceBegunAt(now);
   // Every retrace gets its log line; on the real clock the host is shown only
   // the newest picture of a batch that passed while the program was busy.
   for (uint32_t n = Begun + 1; n <= last; n++) {
@@ -61,7 +52,7 @@ void WaitForBit(bool set) {
   pc::Host& host = pc::TheHost();
   CatchUp();
   int64_t now = host.Now();
-  uint32_t k = LastBegunAt(now);
+  uint32_t k = pc::LastRetraceBegunAt(now);
   bool inRetrace = k > 0 && static_cast<double>(now - StartOf(k)) < kSyncUs;
   if (set && !inRetrace) {
     host.WaitUntil(StartOf(k + 1));
@@ -76,7 +67,7 @@ void WaitForNextStart() {
   pc::Host& host = pc::TheHost();
   CatchUp();
   // Inside retrace k or after it, the next to begin is k + 1.
-  host.WaitUntil(StartOf(LastBegunAt(host.Now()) + 1));
+  host.WaitUntil(StartOf(pc::LastRetraceBegunAt(host.Now()) + 1));
   CatchUp();
   dos::CheckTermination();
 }
