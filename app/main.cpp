@@ -7,9 +7,9 @@
 #include <iterator>
 
 #include "demo/demo.h"
-#include "host/framelog.h"
+#include "host/record/framelog.h"
 #include "host/options.h"
-#include "host/outputs.h"
+#include "host/record/outputs.h"
 #include "host/select.h"
 #include "platform/dos.h"
 #include "platform/pc.h"

@@ -18,7 +18,7 @@
 
 #include "demo/sound_dialog.h"
 #include "host/headless.h"
-#include "host/terminal.h"
+#include "host/tty/terminal.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"

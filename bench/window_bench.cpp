@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "bench/show_frames.h"
-#include "host/window.h"
-#include "host/window_drawing.h"
+#include "host/window/window.h"
+#include "host/window/window_drawing.h"
 #include "platform/bios.h"
 #include "tests/support/xserver.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::KeyDecoder decoder;

@@ -11,8 +11,8 @@
 
 #include "host/card_stream.h"
 #include "host/clock.h"
-#include "host/framelog.h"
-#include "host/recorder.h"
+#include "host/record/framelog.h"
+#include "host/record/recorder.h"
 #include "host/scripted_keys.h"
 #include "host/signals.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/keyscript.h"
-#include "host/video_format.h"
+#include "host/record/video_format.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 
 #include "host/keyscript.h"
 #include "host/render/scaler.h"
-#include "host/video_format.h"
+#include "host/record/video_format.h"
 
 namespace host {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cerrno>
 
-#include "host/framelog.h"
+#include "host/record/framelog.h"
 #include "platform/host.h"
 
 namespace host {

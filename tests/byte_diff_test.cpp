@@ -1,4 +1,4 @@
-#include "host/byte_diff.h"
+#include "host/window/byte_diff.h"
 
 #include <gtest/gtest.h>
 

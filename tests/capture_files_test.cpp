@@ -1,5 +1,5 @@
 // Where captures go: the XDG user directory as user-dirs.dirs sets it.
-#include "host/capture_files.h"
+#include "host/record/capture_files.h"
 
 #include <gtest/gtest.h>
 

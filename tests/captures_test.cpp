@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/recorder.h"
+#include "host/record/recorder.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 

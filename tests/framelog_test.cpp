@@ -1,4 +1,4 @@
-#include "host/framelog.h"
+#include "host/record/framelog.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/sdl_audio.h"
+#include "host/sound/sdl_audio.h"
 #include "music/mod_format.h"
 #include "music/player.h"
 #include "music/player_state.h"

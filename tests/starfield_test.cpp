@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "effects/trig_table.h"
-#include "host/framelog.h"
+#include "host/record/framelog.h"
 #include "music/music_state.h"
 #include "platform/random.h"
 #include "platform/trace.h"

@@ -1,7 +1,7 @@
 // The keys typed on a terminal as PC keystrokes: ASCII with scan codes,
 // escape sequences as extended keys, the lone Esc, UTF-8, and input that is
 // no key at all.
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text page on a terminal: the bytes sent, checked cell for cell against a
 // small terminal emulator of the test's own; the fade shown in place; the end
 // screen; colours through the DAC; code page 437 as UTF-8.
-#include "host/terminal_screen.h"
+#include "host/terminal/terminal_screen.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo/sound_dialog.h"
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 #include "resources/crunched_screen.h"
 #include "resources/end_screen_data.h"
 #include "tests/support/machine.h"

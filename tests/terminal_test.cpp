@@ -2,7 +2,7 @@
 // itself (raw mode, keys, signals, hang-up), and the real program: the exact
 // dialog bytes, Ctrl-C, the fade and an error in mode 13h, signals, and the
 // tty's modes restored on every way out.
-#include "host/terminal.h"
+#include "host/tty/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

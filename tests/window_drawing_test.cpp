@@ -2,7 +2,7 @@
 // changes (stars, a scroller, a colour rotation, one register, a fade) the
 // drawable stays as drawing everything again leaves it, and every changed
 // screen pixel lies in a rectangle it says it drew.
-#include "host/window_drawing.h"
+#include "host/window/window_drawing.h"
 
 #include <gtest/gtest.h>
 

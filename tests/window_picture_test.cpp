@@ -1,6 +1,6 @@
 // The window's picture before scaling: the frame through the colour
 // registers as screen pixels, and the spans that changed since the last look.
-#include "host/window_picture.h"
+#include "host/window/window_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window host: key mapping and picture geometry on their own, and the real
 // window under an X server of the test's own (Xvfb), or the session's display.
-#include "host/window.h"
+#include "host/window/window.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/record/png_writer.h"
 #include "host/render/frame_rgb.h"
-#include "host/window_keys.h"
+#include "host/window/window_keys.h"
 #include "pixel_sizes.h"
 #include "tests/support/machine.h"
 #include "tests/support/png_reader.h"

@@ -26,21 +26,32 @@ fi
 
 # file | planted line | what it breaks
 cases=(
-  'effects/transitions.cpp|#include "host/window.h"|the show includes a host'
+  'effects/transitions.cpp|#include "host/window/window.h"|the show includes a host'
   'video/screen.cpp|#include "app/main.cpp"|someone includes app/'
   'platform/vga.cpp|#include "demo/demo.h"|the platform includes the show'
   'platform/keyboard.cpp|#include "host/options.h"|the platform includes a host'
   'host/headless.cpp|#include "effects/starfield.h"|a host includes the show'
   'host/headless.cpp|#include "platform/retrace.h"|a host reads past the seam'
-  'host/recorder.cpp|#include <SDL.h>|SDL in the part of host/ that builds without it'
-  'host/framelog.cpp|#include "host/window.h"|SDL through a header in the same part'
-  'host/options.cpp|#include <termios.h>|the tty in the same part'
+  'host/record/recorder.cpp|#include <SDL.h>|SDL in a room of the core floor'
+  'host/record/framelog.cpp|#include "host/window/window.h"|a device through a header, from the core'
+  'host/options.cpp|#include <termios.h>|the tty in the core root'
+  'host/headless.cpp|#include "host/tty/terminal.h"|the tty device from the headless host'
+  'host/terminal/terminal_screen.cpp|#include <sys/ioctl.h>|the tty device in the text page'
+  'host/terminal/text_record.cpp|#include "host/sound/sdl_audio.h"|the audio device in the text page'
+  'host/web/web_host.cpp|#include "host/interactive/interactive.h"|a device host in the page'
+  'host/web/web_picture.cpp|#include <SDL.h>|SDL in the page'
+  'host/window/window.cpp|#include "demo/demo.h"|the window includes the show'
+  'host/tty/terminal.cpp|#include "platform/vga.h"|the tty reads past the seam'
+  'host/sound/sdl_audio.cpp|#include "platform/sound.h"|the audio device reads past the seam'
+  'host/interactive/interactive.cpp|#include "app/main.cpp"|a host includes app/'
+  'host/render/scaler.cpp|#include "host/window/window_picture.h"|the renderer includes a device'
+  'host/record/png_writer.cpp|#include "video/screen.h"|a recorder includes the show'
   'demo/demo.cpp|#include <termios.h>|the tty in the show'
   'resources/picture.cpp|#include <png.h>|libpng in the show'
   'platform/dos.cpp|#include <SDL2/SDL.h>|SDL in the platform'
   'video/screen.cpp|#include <xmp.h>|libxmp outside music/'
   'host/render/text_render.cpp|#include <png.h>|a library in the renderer'
-  'host/render/frame_rgb.cpp|#include "host/png_writer.h"|a host file in the renderer'
+  'host/render/frame_rgb.cpp|#include "host/record/png_writer.h"|a host file in the renderer'
   'host/render/frame_rgb.cpp|#include "platform/host.h"|the machine in the renderer'
   'platform/retrace.cpp|#include <emscripten.h>|browser code in the platform'
   'host/headless.cpp|#include <emscripten/html5.h>|browser code outside host/web/'
@@ -70,6 +81,19 @@ for c in "${cases[@]}"; do
   fi
   rm -rf "$tree"
 done
+
+# A folder of host sources that no one gave a floor.
+tree=$scratch/newroom
+copy_tree "$tree"
+mkdir -p "$tree/host/gamepad"
+printf '#include <cstdio>\n' >"$tree/host/gamepad/pad.cpp"
+out=$(bash "$check" "$tree")
+if [ $? -ne 1 ] || ! grep -q '^host/gamepad:0: ' <<<"$out"; then
+  echo "FAIL (a folder without a floor): it said:"
+  echo "$out"
+  status=1
+fi
+rm -rf "$tree"
 
 [ $status -eq 0 ] && echo "the check passes the tree and catches all $n planted includes"
 exit $status

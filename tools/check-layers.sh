@@ -5,13 +5,19 @@
 #   host/  ->  the seam of platform/ (host.h, screen.h, scan_codes.h)
 #   platform/  ->  nothing above it
 #   app/main.cpp knows all three; nothing includes app/.
-#   host/render/ (the pictures every host shows, a web build too) includes only
-#   itself and the C++ standard library.
+#
+# host/ is rooms, each of one floor (the table below; host/CMakeLists.txt
+# builds each floor's library from the same folders):
+#   core    builds without SDL, X11 and a tty (libquorhost_core)
+#   device  may use SDL, X11 and the tty (libquorhost)
+#   render  the pictures every host shows, a web build too: itself and the
+#           C++ standard library only
+#   web     the page's host: emscripten, and the core, never a device
+# A core file includes no device folder's header; a new folder under host/
+# without a floor here fails the check.
 #
 # Library headers belong to one floor each: xmp.h to music/, png.h to host/,
-# emscripten's to the web host (host/web/),
-# SDL and termios to the SDL-or-tty part of host/ (the files CMakeLists.txt
-# lists in QUOR_HOST_NEEDS_SDL_OR_TTY; the rest of host/ builds without them).
+# emscripten's to host/web/.
 #
 # Usage: check-layers.sh [SOURCE_DIR]. Prints FILE:LINE: reason for every
 # wrong include and exits 1 when there is one.
@@ -20,13 +26,13 @@ root=${1:-$(dirname "$0")/..}
 cd "$root" || { echo "check-layers: $root: no such directory" >&2; exit 2; }
 [ -f CMakeLists.txt ] || { echo "check-layers: $root/CMakeLists.txt: missing" >&2; exit 2; }
 
-# The host files that may use SDL and the tty, as the build lists them.
-sdl_or_tty=$(sed -n '/^set(QUOR_HOST_NEEDS_SDL_OR_TTY/,/)/p' CMakeLists.txt |
-  tr ' ()' '\n\n\n' | grep '^host/')
-if [ -z "$sdl_or_tty" ]; then
-  echo "check-layers: CMakeLists.txt: no QUOR_HOST_NEEDS_SDL_OR_TTY list" >&2
-  exit 2
-fi
+# The rooms of host/ and their floors.
+declare -A host_floor=(
+  [host]=core [host/record]=core [host/terminal]=core
+  [host/interactive]=device [host/window]=device [host/tty]=device [host/sound]=device
+  [host/render]=render
+  [host/web]=web [host/web/compat]=web
+)
 
 show_dirs="demo effects video resources music"
 seam="platform/host.h platform/screen.h platform/scan_codes.h"
@@ -56,19 +62,18 @@ floor_of() {  # path -> $floor: show | platform | host | app | other
   esac
 }
 
-# Headers of a host's SDL part, directly (SDL.h) or through a header of ours
-# that carries them.
-is_sdl_or_tty_header() {
+# The floor of a host file's folder in $hfloor; empty outside host/ or for a
+# folder without one.
+host_floor_of() {  # path
+  hfloor=
+  [[ $1 == host/* ]] || return 0
+  hfloor=${host_floor[${1%/*}]:-}
+}
+
+is_device_library_header() {
   case $1 in
-    SDL*.h | SDL2/* | termios.h | sys/ioctl.h) return 0 ;;
+    SDL*.h | SDL2/* | X11/* | termios.h | sys/ioctl.h) return 0 ;;
   esac
-  # host/select.h only declares the choice of backend: each build (native,
-  # the web page) brings its own choice, and the header carries no library.
-  [ "$1" = host/select.h ] && return 1
-  local h
-  for h in $sdl_or_tty; do
-    [ "${h%.cpp}.h" = "$1" ] && return 0
-  done
   return 1
 }
 
@@ -76,10 +81,8 @@ check_file() {  # file
   local file=$1 from floor
   floor_of "$file"
   from=$floor
-  local header_of_sdl_part=1
-  in_list "$file" $sdl_or_tty && header_of_sdl_part=0
-  case $file in host/*.h) in_list "${file%.h}.cpp" $sdl_or_tty && header_of_sdl_part=0 ;; esac
-
+  host_floor_of "$file"
+  local hf=$hfloor target_hf
   local line num rest target kind
   while IFS= read -r line; do
     num=${line%%:*}
@@ -129,15 +132,29 @@ check_file() {  # file
         [[ $file == host/web/* ]] || fail "$file" "$num" "includes $target: only host/web/ is browser code"
         ;;
     esac
-    if is_sdl_or_tty_header "$target" && [ $header_of_sdl_part -ne 0 ]; then
-      if [ "$from" = host ]; then
-        fail "$file" "$num" "includes $target: not in QUOR_HOST_NEEDS_SDL_OR_TTY, so it must build without SDL and a tty"
-      elif [ "$from" != app ] && { [ $kind = system ] || [[ $target == host/* ]]; }; then
-        fail "$file" "$num" "includes $target: SDL and the tty belong to host/"
+    if is_device_library_header "$target"; then
+      if [ "$hf" = core ] || [ "$hf" = web ]; then
+        fail "$file" "$num" "includes $target: ${file%/*}/ is of the $hf floor, which builds without SDL, X11 and a tty"
+      elif [ "$from" != host ] && [ "$from" != app ]; then
+        fail "$file" "$num" "includes $target: SDL, X11 and the tty belong to host/"
+      fi
+    fi
+    if [ $kind = local ] && [[ $target == host/* ]]; then
+      host_floor_of "$target"
+      target_hf=$hfloor
+      if [ "$target_hf" = device ] && { [ "$hf" = core ] || [ "$hf" = web ]; }; then
+        fail "$file" "$num" "includes $target: a ${hf} file does not know the devices (${target%/*}/)"
       fi
     fi
   done < <(grep -n '^[[:space:]]*#[[:space:]]*include' "$file")
 }
+
+# Every folder of host/ sources has a floor.
+while IFS= read -r dir; do
+  dir=${dir%/}
+  [ -n "${host_floor[$dir]:-}" ] ||
+    fail "$dir" 0 "a folder of host/ without a floor: give it one in tools/check-layers.sh"
+done < <(find host -type f \( -name '*.cpp' -o -name '*.h' \) -printf '%h\n' 2>/dev/null | sort -u)
 
 while IFS= read -r file; do
   check_file "$file"

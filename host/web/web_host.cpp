@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "host/card_stream.h"
-#include "host/framelog.h"
+#include "host/record/framelog.h"
 #include "host/scripted_keys.h"
-#include "host/wav_writer.h"
+#include "host/record/wav_writer.h"
 #include "host/web/dom_keys.h"
 #include "host/web/web_picture.h"
 #include "platform/host.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/framelog.h"
+#include "host/record/framelog.h"
 #include "host/headless.h"
 #include "host/keyscript.h"
 #include "platform/bios.h"

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 
 namespace cp437 {
 namespace {

@@ -1,5 +1,5 @@
 // Code page 437, the VGA's built-in character set, as Unicode (the host's
-// table, host/cp437.h), so that text screens can be written and read as UTF-8.
+// table, host/terminal/cp437.h), so that text screens can be written and read as UTF-8.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/png_writer.h"
+#include "host/record/png_writer.h"
 #include "host/render/frame_rgb.h"
 #include "resources/picture.h"
 

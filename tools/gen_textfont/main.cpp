@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/cp437.h"
+#include "host/terminal/cp437.h"
 #include "line_glyphs.h"
 
 namespace {

@@ -1,0 +1,418 @@
+#include "host/terminal/terminal_screen.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "host/terminal/cp437.h"
+#include "host/render/frame_rgb.h"
+#include "host/render/text_render.h"
+
+namespace host {
+namespace {
+
+constexpr int kColumns = pc::kTextColumns, kRows = pc::kTextRows;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb TextColour(const uint8_t* dac, int colour) {
+  const uint8_t* e = dac + render::kTextColourRegister[colour] * 3;
+  return {render::Dac8(e[0]), render::Dac8(e[1]), render::Dac8(e[2])};
+}
+
+int Distance(Rgb a, Rgb b) {
+  return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+}
+
+// The 16 basic colours of a terminal stand for the 16 colours of the VGA's
+// default text palette; ANSI counts red, green, blue where the PC counts blue,
+// green, red.
+int AnsiOf(int pc) {
+  return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2);
+}
+
+Rgb BasicColour(int pc) {
+  int bright = pc & 8 ? 85 : 0;
+  Rgb c{(pc & 4 ? 170 : 0) + bright, (pc & 2 ? 170 : 0) + bright, (pc & 1 ? 170 : 0) + bright};
+  if (pc == 6) c.g = 85;  // brown
+  return c;
+}
+
+int NearestBasic(Rgb c, int count) {
+  int best = 0;
+  for (int pc = 1; pc < count; pc++) {
+    if (Distance(c, BasicColour(pc)) < Distance(c, BasicColour(best))) best = pc;
+  }
+  return best;
+}
+
+// The 6x6x6 cube and the 24 greys of the 256-colour palette.
+int Nearest256(Rgb c) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  auto level = [](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; i++) {
+      if (std::abs(v - kLevels[i]) < std::abs(v - kLevels[best])) best = i;
+    }
+    return best;
+  };
+  int ri = level(c.r), gi = level(c.g), bi = level(c.b);
+  int cubeDistance = Distance(c, {kLevels[ri], kLevels[gi], kLevels[bi]});
+  int grey = std::clamp(((c.r + c.g + c.b) / 3 - 8 + 5) / 10, 0, 23);
+  int v = 8 + grey * 10;
+  if (Distance(c, {v, v, v}) < cubeDistance) return 232 + grey;
+  return 16 + ri * 36 + gi * 6 + bi;
+}
+
+// The terminal colours of the 16 foregrounds (0..15) and 8 backgrounds (16..23).
+void PaletteOf(const uint8_t* dac, ColourDepth depth, uint32_t palette[24]) {
+  for (int i = 0; i < 24; i++) {
+    int colour = i < 16 ? i : i - 16;
+    Rgb c = TextColour(dac, colour);
+    switch (depth) {
+      case ColourDepth::kTrueColour:
+        palette[i] = static_cast<uint32_t>(c.r << 16 | c.g << 8 | c.b);
+        break;
+      case ColourDepth::kCube256:
+        palette[i] = static_cast<uint32_t>(Nearest256(c));
+        break;
+      case ColourDepth::kBasic16:
+        palette[i] = static_cast<uint32_t>(NearestBasic(c, i < 16 ? 16 : 8));
+        break;
+      case ColourDepth::kNone:
+        palette[i] = 0;  // no colour changes, so no fade redraws either
+        break;
+    }
+  }
+}
+
+std::string SgrFrom(uint8_t attribute, const uint32_t palette[24], ColourDepth depth) {
+  if (depth == ColourDepth::kNone) return {};
+  uint32_t fg = palette[attribute & 15], bg = palette[16 + ((attribute >> 4) & 7)];
+  std::string s = attribute & 0x80 ? "0;5;" : "0;";
+  auto rgb = [](uint32_t v) {
+    return std::to_string(v >> 16) + ";" + std::to_string((v >> 8) & 255) + ";" +
+           std::to_string(v & 255);
+  };
+  switch (depth) {
+    case ColourDepth::kTrueColour:
+      s += "38;2;" + rgb(fg) + ";48;2;" + rgb(bg);
+      break;
+    case ColourDepth::kCube256:
+      s += "38;5;" + std::to_string(fg) + ";48;5;" + std::to_string(bg);
+      break;
+    case ColourDepth::kBasic16: {
+      int f = static_cast<int>(fg), b = static_cast<int>(bg);
+      s += std::to_string(f < 8 ? 30 + AnsiOf(f) : 90 + AnsiOf(f - 8)) + ";" +
+           std::to_string(40 + AnsiOf(b));
+      break;
+    }
+    case ColourDepth::kNone:
+      break;
+  }
+  return s;
+}
+
+// A cell that looks like an untouched blank: nothing drawn on black.
+bool LooksBlank(const uint8_t* cell) {
+  return (cell[0] == 0 || cell[0] == ' ' || cell[0] == 0xFF) && (cell[1] & 0xF0) == 0;
+}
+
+}  // namespace
+
+ColourDepth ColourDepthFromEnvironment() {
+  // no-color.org: present and not empty.
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour && *noColour) return ColourDepth::kNone;
+  // A dumb terminal takes no escape sequence at all.
+  const char* dumb = std::getenv("TERM");
+  if (dumb && std::strcmp(dumb, "dumb") == 0) return ColourDepth::kNone;
+  const char* colorterm = std::getenv("COLORTERM");
+  if (colorterm &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColourDepth::kTrueColour;
+  }
+  const char* term = std::getenv("TERM");
+  if (term && std::strstr(term, "256color")) return ColourDepth::kCube256;
+  return ColourDepth::kBasic16;
+}
+
+uint8_t TextColourDacIndex(int colour) {
+  return render::kTextColourRegister[colour & 15];
+}
+
+std::string SgrOf(uint8_t attribute, const uint8_t* dac, ColourDepth depth) {
+  uint32_t palette[24];
+  PaletteOf(dac, depth, palette);
+  return SgrFrom(attribute, palette, depth);
+}
+
+TextScreen::TextScreen(ColourDepth depth, int columns, int rows, TextOutput output)
+    : depth_(depth), output_(output) {
+  Resize(columns, rows);
+  ResetRows();
+}
+
+void TextScreen::Resize(int columns, int rows) {
+  columns_ = columns > 0 ? columns : kColumns;
+  rows_ = rows > 0 ? rows : 0;
+}
+
+void TextScreen::ResetRows() {
+  for (Row& row : page_) {
+    pc::BlankCells(row.cells, kColumns);
+    row.printed = 0;
+  }
+}
+
+int64_t TextScreen::LineOf(int row) const {
+  return origin_ + row;
+}
+
+// The cells of a row the terminal has room for.
+int TextScreen::Visible() const {
+  return std::min(columns_, kColumns);
+}
+
+// The lines the terminal can still show: those it has not scrolled off its
+// screen. Where its height is unknown, every line of the page counts.
+bool TextScreen::Reachable(int64_t line) const {
+  return line >= 0 && (rows_ == 0 || line >= created_ - rows_);
+}
+
+void TextScreen::PlainColours(std::string& out) {
+  if (sgrAttr_ < 0) return;
+  out += "\033[0m";
+  sgrAttr_ = -1;
+}
+
+void TextScreen::MoveVertically(int64_t line, std::string& out) {
+  if (line == line_) return;
+  int64_t n = line < line_ ? line_ - line : line - line_;
+  out += "\033[";
+  if (n > 1) out += std::to_string(n);
+  out += line < line_ ? 'A' : 'B';
+  line_ = line;
+  pendingWrap_ = false;
+}
+
+void TextScreen::MoveTo(int64_t line, int col, std::string& out) {
+  if (line >= created_) {
+    // New lines are made at the bottom, scrolling the terminal like the page.
+    MoveVertically(created_ - 1, out);
+    PlainColours(out);
+    for (; line_ < line; line_++) out += "\r\n";
+    created_ = line + 1;
+    col_ = 0;
+    pendingWrap_ = false;
+  }
+  MoveVertically(line, out);
+  if (col != col_ || pendingWrap_) {
+    if (col == 0) {
+      out += '\r';
+    } else {
+      out += "\033[" + std::to_string(col + 1) + "G";
+    }
+    col_ = col;
+    pendingWrap_ = false;
+  }
+}
+
+void TextScreen::MoveToCell(int row, int col, std::string& out) {
+  // Beyond a narrow terminal's edge the cursor waits in its last column.
+  int64_t line = LineOf(row);
+  if (Reachable(line)) MoveTo(line, std::min(col, Visible() - 1), out);
+}
+
+void TextScreen::Put(uint8_t ch, uint8_t attr, std::string& out) {
+  // Rows are cut at the terminal's edge, so a character never follows one in
+  // the last column without a cursor movement between them.
+  if (sgrAttr_ != attr && depth_ != ColourDepth::kNone) {
+    out += "\033[" + sgr_[attr] + "m";
+    sgrAttr_ = attr;
+  }
+  Emit(ch, out);
+}
+
+void TextScreen::Emit(uint8_t ch, std::string& out) {
+  // The terminal's cursor stays in the last column after a character there,
+  // as a terminal's does, until the next character wraps it.
+  const Utf8Glyph& g = Cp437Utf8(ch);
+  out.append(g.bytes, static_cast<size_t>(g.length));
+  if (col_ == columns_ - 1) {
+    pendingWrap_ = true;
+  } else {
+    col_++;
+  }
+}
+
+void TextScreen::ForgetUnreachable() {
+  // Without a known height the terminal is a stream: keep what a tall one shows.
+  constexpr size_t kMostPast = 200;
+  while (!past_.empty() && (!Reachable(past_.front().line) || past_.size() > kMostPast)) {
+    past_.pop_front();
+  }
+}
+
+void TextScreen::ScrollBy(uint32_t count) {
+  int k = static_cast<int>(std::min<uint32_t>(count, kRows));
+  for (int r = 0; r < k; r++) {
+    if (page_[r].printed > 0) past_.push_back({LineOf(r), page_[r]});
+  }
+  if (count >= static_cast<uint32_t>(kRows)) {
+    origin_ += count;
+    ResetRows();
+    ForgetUnreachable();
+    return;
+  }
+  origin_ = LineOf(k);
+  for (int r = 0; r + k < kRows; r++) page_[r] = page_[r + k];
+  Row blank = page_[0];
+  pc::BlankCells(blank.cells, kColumns);
+  blank.printed = 0;
+  for (int r = kRows - k; r < kRows; r++) page_[r] = blank;
+  ForgetUnreachable();
+}
+
+void TextScreen::DrawSpan(int64_t line, const uint8_t* cells, int first, int last,
+                          std::string& out) {
+  // Lines the terminal has scrolled off its screen are out of reach; cells
+  // beyond its right edge are not shown.
+  last = std::min(last, Visible() - 1);
+  if (first > last || !Reachable(line)) return;
+  MoveTo(line, first, out);
+  for (int c = first; c <= last; c++) Put(cells[c * 2], cells[c * 2 + 1], out);
+}
+
+void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow, int cursorCol,
+                        std::string& out) {
+  size_t start = out.size();
+  uint32_t palette[24];
+  PaletteOf(dac, depth_, palette);
+  bool recolour = havePalette_ && std::memcmp(palette, palette_, sizeof palette) != 0;
+  if (!havePalette_ || recolour) {
+    std::memcpy(palette_, palette, sizeof palette);
+    for (int a = 0; a < 256; a++) sgr_[a] = SgrFrom(static_cast<uint8_t>(a), palette_, depth_);
+    havePalette_ = true;
+  }
+  if (recolour) {
+    out += "\033[?25l";
+    ForgetUnreachable();
+    for (const PastRow& p : past_) DrawSpan(p.line, p.row.cells, 0, p.row.printed - 1, out);
+  }
+  for (int r = 0; r < kRows; r++) {
+    Row& row = page_[r];
+    const uint8_t* want = cells + r * kColumns * 2;
+    int first = -1, last = -1;
+    // Blanks that the cursor has passed over were written (the blank after
+    // a prompt's colon); other untouched blanks need not be drawn.
+    int passed = r == cursorRow ? cursorCol : 0;
+    for (int c = 0; c < kColumns; c++) {
+      bool draw = c < row.printed ? recolour || std::memcmp(want + c * 2, row.cells + c * 2, 2) != 0
+                                  : c < passed || !LooksBlank(want + c * 2);
+      if (draw) {
+        if (first < 0) first = c;
+        last = c;
+      }
+    }
+    last = std::min(last, Visible() - 1);
+    if (first < 0 || first > last) continue;
+    DrawSpan(LineOf(r), want, first, last, out);
+    std::memcpy(row.cells + first * 2, want + first * 2, static_cast<size_t>(last - first + 1) * 2);
+    row.printed = std::max(row.printed, last + 1);
+  }
+  MoveToCell(cursorRow, cursorCol, out);
+  PlainColours(out);
+  if (recolour) out += "\033[?25h";
+  // A narrow terminal draws the cut rows with its autowrap off, and has it
+  // back on as soon as they are drawn.
+  if (Visible() < kColumns && out.size() > start) {
+    out.insert(start, "\033[?7l");
+    out += "\033[?7h";
+  }
+}
+
+void TextScreen::Show(const pc::TextView& view, std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.Show(view, out);
+  if (view.scrolls > scrolls_) ScrollBy(view.scrolls - scrolls_);
+  scrolls_ = view.scrolls;
+  cursorRow_ = std::clamp(view.cursorRow, 0, kRows - 1);
+  cursorCol_ = std::clamp(view.cursorCol, 0, kColumns - 1);
+  Render(view.cells, view.dac, cursorRow_, cursorCol_, out);
+}
+
+void TextScreen::Retrace(const uint8_t* text, const uint8_t* dac, std::string& out) {
+  // A record keeps what was written, not how it faded.
+  if (output_ == TextOutput::kRecord || !havePalette_) return;
+  uint32_t palette[24];
+  PaletteOf(dac, depth_, palette);
+  if (std::memcmp(palette, palette_, sizeof palette) == 0) return;
+  Render(text, dac, cursorRow_, cursorCol_, out);
+}
+
+void TextScreen::Clear(std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.Clear(out);
+  PlainColours(out);
+  out += "\033[2J\033[H";
+  origin_ = 0;
+  created_ = 1;
+  line_ = 0;
+  col_ = 0;
+  pendingWrap_ = false;
+  cursorRow_ = cursorCol_ = 0;
+  ResetRows();
+  past_.clear();
+}
+
+void TextScreen::EndLine(std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.EndLine(out);
+  PlainColours(out);
+  if (line_ != created_ - 1 || col_ != 0 || pendingWrap_) {
+    MoveVertically(created_ - 1, out);
+    out += "\r\n";
+    line_ = created_++;
+    col_ = 0;
+    pendingWrap_ = false;
+  }
+}
+
+void TextScreen::Teletype(const char* text, int length, std::string& out) {
+  if (output_ == TextOutput::kRecord) return record_.Teletype(text, length, out);
+  PlainColours(out);
+  for (int i = 0; i < length; i++) {
+    auto ch = static_cast<uint8_t>(text[i]);
+    switch (ch) {
+      case '\r':
+        out += '\r';
+        col_ = 0;
+        pendingWrap_ = false;
+        break;
+      case '\n':
+        out += '\n';
+        line_++;
+        created_ = std::max(created_, line_ + 1);
+        pendingWrap_ = false;
+        break;
+      case '\b':
+        out += '\b';
+        if (col_ > 0 && !pendingWrap_) col_--;
+        pendingWrap_ = false;
+        break;
+      case '\a':
+        break;
+      default: {
+        if (pendingWrap_) {
+          line_++;
+          created_ = std::max(created_, line_ + 1);
+          col_ = 0;
+          pendingWrap_ = false;
+        }
+        Emit(ch, out);
+      }
+    }
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,109 @@
+// The 80x25 text page as a terminal shows it: the bytes that mirror text
+// memory on a tty, with ANSI colours taken through the DAC (so that a fade of
+// the colour registers shows) and code page 437 as UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "host/terminal/text_record.h"
+#include "platform/host.h"
+
+namespace host {
+
+// How many colours the terminal shows; kNone: plain text, no colour at all.
+enum class ColourDepth { kNone, kBasic16, kCube256, kTrueColour };
+
+// kNone when NO_COLOR is set (to anything but the empty text); otherwise from
+// COLORTERM (truecolor, 24bit) and TERM (*256color*).
+ColourDepth ColourDepthFromEnvironment();
+
+// Where the bytes go: a terminal's screen, or a file or pipe that keeps a
+// record (see text_record.h).
+enum class TextOutput { kScreen, kRecord };
+
+// The DAC entry a text colour 0..15 shows (the attribute controller's
+// default palette registers).
+uint8_t TextColourDacIndex(int colour);
+
+// The SGR parameters of one cell attribute under a DAC ("0;38;2;170;170;170;
+// 48;2;0;0;0", "0;5;38;5;248;48;5;16", "0;37;40"...; "" for kNone).
+std::string SgrOf(uint8_t attribute, const uint8_t* dac, ColourDepth depth);
+
+// What the terminal must be sent so that it shows the page. The page's row 0
+// is the terminal line on which the program started; the terminal scrolls as
+// the page scrolls; rows are reached with relative cursor movement only, so
+// what stood on the terminal before the program is never touched. Every row
+// is one terminal line: on a terminal narrower than 80 columns it is cut at
+// the right edge, drawn with the terminal's autowrap off, never wrapped.
+class TextScreen {
+ public:
+  // rows 0: no known height (not a tty; every line stays reachable).
+  TextScreen(ColourDepth depth, int columns, int rows, TextOutput output = TextOutput::kScreen);
+  void Resize(int columns, int rows);
+
+  // The console changed the page: the changed cells, the cursor.
+  void Show(const pc::TextView& view, std::string& out);
+  // A retrace in text mode: when the DAC's text colours changed, the written
+  // rows are shown again in the new colours.
+  void Retrace(const uint8_t* text, const uint8_t* dac, std::string& out);
+  // The text mode set: the terminal's screen is cleared (not its scroll-back)
+  // and the page starts again at its top line.
+  void Clear(std::string& out);
+  // Text of the run-time library that has no place on the page (mode 13h).
+  void Teletype(const char* text, int length, std::string& out);
+  // At the end: the cursor to the start of a line below everything shown,
+  // unless it stands at the start of one; plain colours.
+  void EndLine(std::string& out);
+
+ private:
+  struct Row {
+    uint8_t cells[pc::kTextColumns * 2];  // as shown on the terminal (character, attribute)
+    int printed;                          // cells 0..printed-1 are on the terminal
+  };
+
+  // Rows the page has scrolled off that the terminal still shows: a fade
+  // darkens them with the rest.
+  struct PastRow {
+    int64_t line;
+    Row row;
+  };
+
+  void Render(const uint8_t* cells, const uint8_t* dac, int cursorRow, int cursorCol,
+              std::string& out);
+  void DrawSpan(int64_t top, const uint8_t* cells, int first, int last, std::string& out);
+  void ForgetUnreachable();
+  void ScrollBy(uint32_t count);
+  int64_t LineOf(int row) const;
+  bool Reachable(int64_t line) const;
+  int Visible() const;
+  void MoveVertically(int64_t line, std::string& out);
+  void MoveTo(int64_t line, int col, std::string& out);
+  void MoveToCell(int row, int col, std::string& out);
+  void Put(uint8_t ch, uint8_t attr, std::string& out);
+  void Emit(uint8_t ch, std::string& out);
+  void PlainColours(std::string& out);
+  void ResetRows();
+
+  ColourDepth depth_;
+  TextOutput output_;
+  TextRecord record_;
+  int columns_, rows_;
+  Row page_[25];
+  std::deque<PastRow> past_;
+  // Terminal lines counted from the line where the page began (0).
+  int64_t origin_ = 0;   // line of page row 0
+  int64_t created_ = 1;  // lines 0..created_-1 exist
+  int64_t line_ = 0;     // the terminal's cursor
+  int col_ = 0;
+  bool pendingWrap_ = false;  // a character was written in the last column
+  uint32_t scrolls_ = 0;
+  int cursorRow_ = 0, cursorCol_ = 0;
+  bool havePalette_ = false;
+  uint32_t palette_[24] = {};  // the terminal colours of 16 foregrounds, 8 backgrounds
+  std::string sgr_[256];       // per attribute, under palette_
+  int sgrAttr_ = -1;           // the attribute the terminal draws in (-1 plain)
+};
+
+}  // namespace host

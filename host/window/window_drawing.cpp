@@ -1,0 +1,86 @@
+#include "host/window/window_drawing.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace host {
+namespace {
+
+// Rectangles that lie close together go to the display as one when that
+// sends at most this many pixels more: each costs a request.
+constexpr int kJoinSlackPixels = 1024;
+
+// r joins the last rectangle when that costs few pixels more.
+void Join(std::vector<render::PictureRect>& rects, const render::PictureRect& r) {
+  if (!rects.empty()) {
+    render::PictureRect& last = rects.back();
+    int x0 = std::min(last.x, r.x), y0 = std::min(last.y, r.y);
+    int x1 = std::max(last.x + last.w, r.x + r.w), y1 = std::max(last.y + last.h, r.y + r.h);
+    int64_t joined = static_cast<int64_t>(x1 - x0) * (y1 - y0);
+    int64_t apart = static_cast<int64_t>(last.w) * last.h + static_cast<int64_t>(r.w) * r.h;
+    if (joined <= apart + kJoinSlackPixels) {
+      last = {x0, y0, x1 - x0, y1 - y0};
+      return;
+    }
+  }
+  rects.push_back(r);
+}
+
+}  // namespace
+
+bool PictureDrawer::Map(const WindowPicture& picture, render::Scaler scaler, int w, int h) {
+  if (map_.dstW == w && map_.dstH == h && map_.srcW == picture.Width() &&
+      map_.srcH == picture.Height() && map_.scaler == scaler && !map_.x.taps.empty()) {
+    return false;
+  }
+  map_ = render::MapPicture(scaler, picture.Width(), picture.Height(), w, h);
+  // A map that fell back (a drawable smaller than the picture) keeps the
+  // scaler asked for, so that it is not made again every picture.
+  map_.scaler = scaler;
+  return true;
+}
+
+void PictureDrawer::Draw(WindowPicture& picture, render::Scaler scaler, uint32_t* dst, size_t pitch,
+                         int w, int h, const PixelLayout& layout, uint32_t black, bool full) {
+  drawn_.clear();
+  bounds_ = {0, 0, 0, 0};
+  all_ = false;
+  picture.SetLayout(layout);
+  if (picture.Empty()) {
+    for (int y = 0; y < h; y++) std::fill(dst + y * pitch, dst + y * pitch + w, black);
+    full = true;
+  } else if (Map(picture, scaler, w, h) || full || picture.AllChanged()) {
+    render::ScalePicture(map_, picture.Pixels(), dst, pitch, black);
+    full = true;
+  } else {
+    DrawChanged(picture, dst, pitch);
+  }
+  if (full) {
+    all_ = true;
+    drawn_.assign(1, {0, 0, w, h});
+    bounds_ = drawn_[0];
+  }
+  picture.ClearChanges();
+}
+
+void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, size_t pitch) {
+  // Span by span: measured, drawing a span's few screen rows at once (a
+  // mixed row between two changed rows twice) costs less than going over
+  // the screen row by row to draw each pixel once.
+  for (const WindowPicture::Span& s : picture.Changed()) {
+    const render::PictureRect r =
+        render::ScaleRegion(map_, picture.Pixels(), dst, pitch, s.x0, s.row, s.x1, s.row + 1);
+    if (r.w <= 0 || r.h <= 0) continue;
+    Join(drawn_, r);
+    if (bounds_.w == 0) {
+      bounds_ = r;
+      continue;
+    }
+    const int x0 = std::min(bounds_.x, r.x), y0 = std::min(bounds_.y, r.y);
+    const int x1 = std::max(bounds_.x + bounds_.w, r.x + r.w);
+    const int y1 = std::max(bounds_.y + bounds_.h, r.y + r.h);
+    bounds_ = {x0, y0, x1 - x0, y1 - y0};
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,256 @@
+#include "host/window/x11_output.h"
+
+#include <SDL_syswm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cstdlib>
+#include <cstring>
+
+// Xlib's headers last: their macros clash with everything.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+namespace host {
+
+struct X11Output::State {
+  Display* display = nullptr;
+  ::Window window = 0;
+  Visual* visual = nullptr;
+  int depth = 0;
+  GC gc = nullptr;
+  XImage* image = nullptr;
+  XShmSegmentInfo segment{};
+  bool canShare = false;
+};
+
+namespace {
+
+bool AttachFailed = false;
+int OnAttachError(Display*, XErrorEvent*) {
+  AttachFailed = true;
+  return 0;
+}
+
+int ShiftOf(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    shift++;
+  }
+  return (mask == 0xFF) ? shift : -1;
+}
+
+}  // namespace
+
+std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  std::unique_ptr<X11Output> out(new X11Output());
+  out->x_ = std::make_unique<State>();
+  State& x = *out->x_;
+  x.display = info.info.x11.display;
+  x.window = info.info.x11.window;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(x.display, x.window, &a) || !a.visual) return nullptr;
+  int r = ShiftOf(a.visual->red_mask), g = ShiftOf(a.visual->green_mask),
+      b = ShiftOf(a.visual->blue_mask);
+  if ((a.depth != 24 && a.depth != 32) || r < 0 || g < 0 || b < 0) return nullptr;
+  x.visual = a.visual;
+  x.depth = a.depth;
+  out->layout_ = {r, g, b,
+                  a.depth == 32 ? ~static_cast<uint32_t>(a.visual->red_mask | a.visual->green_mask |
+                                                         a.visual->blue_mask)
+                                : 0u};
+  x.gc = XCreateGC(x.display, x.window, 0, nullptr);
+  // A server on another machine cannot attach our memory; Resize finds out.
+  x.canShare = XShmQueryExtension(x.display);
+  return out;
+}
+
+X11Output::~X11Output() {
+  Release();
+  if (x_ && x_->gc) XFreeGC(x_->display, x_->gc);
+}
+
+void X11Output::Release() {
+  if (!x_ || !x_->image) return;
+  State& x = *x_;
+  if (shm_) {
+    XShmDetach(x.display, &x.segment);
+    x.image->data = nullptr;
+    XDestroyImage(x.image);
+    shmdt(x.segment.shmaddr);
+  } else {
+    std::free(x.image->data);
+    x.image->data = nullptr;
+    XDestroyImage(x.image);
+  }
+  x.image = nullptr;
+  pixels_ = nullptr;
+  width_ = height_ = 0;
+  shm_ = false;
+}
+
+bool X11Output::Resize(int width, int height) {
+  if (width == width_ && height == height_ && pixels_) return true;
+  Release();
+  if (width <= 0 || height <= 0) return false;
+  State& x = *x_;
+  if (x.canShare) {
+    x.image =
+        XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, nullptr,
+                        &x.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (x.image) {
+      x.segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(x.image->bytes_per_line) * height,
+                               IPC_CREAT | 0600);
+      void* at = x.segment.shmid >= 0 ? shmat(x.segment.shmid, nullptr, 0) : nullptr;
+      if (at && at != reinterpret_cast<void*>(-1)) {
+        x.segment.shmaddr = x.image->data = static_cast<char*>(at);
+        x.segment.readOnly = True;
+        // The one round trip of a new size: whether the server could attach.
+        XSync(x.display, False);
+        AttachFailed = false;
+        auto previous = XSetErrorHandler(OnAttachError);
+        XShmAttach(x.display, &x.segment);
+        XSync(x.display, False);
+        XSetErrorHandler(previous);
+        shmctl(x.segment.shmid, IPC_RMID, nullptr);
+        if (!AttachFailed) {
+          shm_ = true;
+        } else {
+          shmdt(at);
+          x.canShare = false;
+        }
+      } else if (x.segment.shmid >= 0) {
+        shmctl(x.segment.shmid, IPC_RMID, nullptr);
+      }
+      if (!shm_) {
+        x.image->data = nullptr;
+        XDestroyImage(x.image);
+        x.image = nullptr;
+        x.canShare = false;
+      }
+    }
+  }
+  if (!x.image) {
+    x.image = XCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, 0, nullptr,
+                           static_cast<unsigned>(width), static_cast<unsigned>(height), 32, 0);
+    if (!x.image) return false;
+    x.image->data = static_cast<char*>(
+        std::calloc(static_cast<size_t>(x.image->bytes_per_line) * static_cast<size_t>(height), 1));
+    if (!x.image->data) {
+      XDestroyImage(x.image);
+      x.image = nullptr;
+      return false;
+    }
+  }
+  if (x.image->bits_per_pixel != 32) {
+    Release();
+    return false;
+  }
+  pixels_ = reinterpret_cast<uint32_t*>(x.image->data);
+  pitch_ = static_cast<size_t>(x.image->bytes_per_line) / 4;
+  width_ = width;
+  height_ = height;
+  return true;
+}
+
+void X11Output::Send(const render::PictureRect* rects, int count) {
+  if (!pixels_ || count <= 0) return;
+  State& x = *x_;
+  for (int i = 0; i < count; i++) {
+    const render::PictureRect& r = rects[i];
+    if (r.w <= 0 || r.h <= 0) continue;
+    auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
+    if (shm_) {
+      XShmPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, r.x, r.y, w, h, False);
+    } else {
+      XPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, r.x, r.y, w, h);
+    }
+  }
+  // On its way, without waiting for the server to have drawn it.
+  XFlush(x.display);
+}
+
+bool X11Output::HasWindowManager() {
+  State& x = *x_;
+  Atom check = XInternAtom(x.display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == 0) return false;
+  Atom type;
+  int format;
+  unsigned long items, after;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(x.display, DefaultRootWindow(x.display), check, 0, 1, False,
+                                  XA_WINDOW, &type, &format, &items, &after, &data) == Success &&
+               data && items == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+void X11Output::CoverScreen(const SDL_Rect& bounds) {
+  State& x = *x_;
+  if (!covering_) {
+    ::Window root, child;
+    int wx, wy;
+    unsigned w, h, border, depth;
+    if (XGetGeometry(x.display, x.window, &root, &wx, &wy, &w, &h, &border, &depth)) {
+      XTranslateCoordinates(x.display, x.window, root, 0, 0, &wx, &wy, &child);
+      savedX_ = wx;
+      savedY_ = wy;
+      savedW_ = static_cast<int>(w);
+      savedH_ = static_cast<int>(h);
+    }
+  }
+  covering_ = true;
+  XMoveResizeWindow(x.display, x.window, bounds.x, bounds.y, static_cast<unsigned>(bounds.w),
+                    static_cast<unsigned>(bounds.h));
+  XRaiseWindow(x.display, x.window);
+  XFlush(x.display);
+}
+
+void X11Output::Uncover() {
+  if (!covering_) return;
+  covering_ = false;
+  State& x = *x_;
+  if (savedW_ > 0 && savedH_ > 0) {
+    XMoveResizeWindow(x.display, x.window, savedX_, savedY_, static_cast<unsigned>(savedW_),
+                      static_cast<unsigned>(savedH_));
+    XFlush(x.display);
+  }
+}
+
+int X11Output::ConnectionFd() const {
+  return ConnectionNumber(x_->display);
+}
+
+bool X11Output::EventsQueued() const {
+  return XEventsQueued(x_->display, QueuedAlready) > 0;
+}
+
+bool X11Output::ReadBack(std::vector<uint32_t>& argb, int& width, int& height) {
+  State& x = *x_;
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(x.display, x.window, &a)) return false;
+  XImage* image = XGetImage(x.display, x.window, 0, 0, static_cast<unsigned>(a.width),
+                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  width = a.width;
+  height = a.height;
+  argb.assign(static_cast<size_t>(width) * height, 0);
+  for (int y = 0; y < height; y++) {
+    for (int xx = 0; xx < width; xx++) {
+      auto p = static_cast<uint32_t>(XGetPixel(image, xx, y));
+      uint32_t r = p >> layout_.redShift & 0xFF, g = p >> layout_.greenShift & 0xFF,
+               b = p >> layout_.blueShift & 0xFF;
+      argb[static_cast<size_t>(y) * width + xx] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+  }
+  XDestroyImage(image);
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,65 @@
+// The window's picture sent straight to the X server: an image in shared
+// memory where the server offers it (else in the requests), rectangles put
+// without waiting for the server, and full screen done by hand where no
+// window manager would do it. Nothing here waits for a reply per picture.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/render/scaler.h"
+#include "host/window/window_picture.h"
+
+namespace host {
+
+class X11Output {
+ public:
+  // Null when the window is not on X11 or its visual is no 32-bit true colour.
+  static std::unique_ptr<X11Output> Create(SDL_Window* window);
+  ~X11Output();
+
+  // The drawable's pixels at width x height (made again when the size changed).
+  bool Resize(int width, int height);
+  uint32_t* Pixels() const { return pixels_; }
+  size_t Pitch() const { return pitch_; }  // in pixels
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  PixelLayout Layout() const { return layout_; }
+  bool Shared() const { return shm_; }
+
+  // Puts the rectangles of the image into the window and flushes.
+  void Send(const render::PictureRect* rects, int count);
+
+  // A window manager answers the full-screen request; without one the window
+  // is moved over the whole screen here.
+  bool HasWindowManager();
+  void CoverScreen(const SDL_Rect& bounds);
+  void Uncover();
+
+  // The connection to the X server, and whether events of it were read and
+  // wait in Xlib's queue.
+  int ConnectionFd() const;
+  bool EventsQueued() const;
+
+  // For tests: the window's contents as the X server has them, ARGB8888.
+  bool ReadBack(std::vector<uint32_t>& argb, int& width, int& height);
+
+ private:
+  X11Output() = default;
+  void Release();
+
+  struct State;
+  std::unique_ptr<State> x_;
+  uint32_t* pixels_ = nullptr;
+  size_t pitch_ = 0;
+  int width_ = 0, height_ = 0;
+  PixelLayout layout_;
+  bool shm_ = false;
+  bool covering_ = false;
+  int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
+};
+
+}  // namespace host
