@@ -1,5 +1,7 @@
 # make run: install what is missing, build, run the demo.
 # make test: install what is missing, build, run every test, then the CI steps.
+# make check: build, run the unit tests (in-process, seconds): the daily loop.
+# make unit: build, run every test of ctest (unit and slow), no CI step.
 # make install [PREFIX=/usr/local] [DESTDIR=...]: build for PREFIX, install there.
 # make fuzz [FUZZ_SECONDS=300]: every fuzz target of fuzz/ for that long.
 BUILD ?= build
@@ -26,7 +28,7 @@ WEB_PORT ?= 8000
 # finds their modules only in Debian's module directory.
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: run test unit build deps bench data clean install web web-run fuzz $(CI_STEPS)
+.PHONY: run test check unit build deps bench data clean install web web-run fuzz $(CI_STEPS)
 
 deps:
 	@bash tools/install-deps.sh
@@ -37,6 +39,9 @@ build: deps
 
 run: build
 	cd $(BUILD) && ./quordemo
+
+check: build
+	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 unit: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

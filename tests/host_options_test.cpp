@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "host/options.h"
-#include "tests/support/child_process.h"
 
 namespace {
 
@@ -154,13 +153,6 @@ TEST(HostOptions, HelpCarriesEveryRowWithinEightyColumns) {
     while (words >> w) joined += (joined.empty() ? "" : " ") + w;
     EXPECT_EQ(joined, row.help) << head;
   }
-}
-
-TEST(HostOptions, VersionIsTheProjectVersion) {
-  ScratchDir dir;
-  ProgramRun run = RunProgram(PackedProgram(), {"--version"}, dir.path.string());
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, std::string("quordemo ") + QUOR_PROJECT_VERSION + "\n");
 }
 
 }  // namespace

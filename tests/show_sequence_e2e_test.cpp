@@ -166,4 +166,11 @@ TEST(ShowSequence, ARecordNotWrittenWholeIsOneLineAndExit2AfterTheShow) {
   }
 }
 
+TEST(ShowSequence, VersionIsTheProjectVersion) {
+  ScratchDir dir;
+  ProgramRun run = RunProgram(PackedProgram(), {"--version"}, dir.path.string());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.out, std::string("quordemo ") + QUOR_PROJECT_VERSION + "\n");
+}
+
 }  // namespace

@@ -172,7 +172,13 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
   return FinishProgram(StartProgram(program, args, cwd, io), limitSeconds);
 }
 
+#ifdef QUOR_UNIT_TESTS
+// A test that starts the program is slow: it goes into a *_e2e_test.cpp (the
+// unit tests' program has no program path).
+std::string PackedProgram() = delete;
+#else
 // The program users run (with its container), or the bare one before packing.
 inline std::string PackedProgram() {
   return std::string(QUOR_BINARY_DIR) + "/quordemo";
 }
+#endif

@@ -9,6 +9,13 @@
 
 #include <string>
 
+// The modes a program changes and must give back.
+inline bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME] &&
+         a.c_cc[VINTR] == b.c_cc[VINTR];
+}
+
 struct Pty {
   int master = -1, slave = -1;
   Pty(int columns = 80, int rows = 25) {

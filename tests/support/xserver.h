@@ -1,6 +1,10 @@
 // An X server for the tests that show a window.
 #pragma once
 
+#ifdef QUOR_UNIT_TESTS
+#error "a test with an X server is slow: put it into a *_e2e_test.cpp"
+#endif
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
