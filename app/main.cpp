@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "demo/demo.h"
-#include "host/record/framelog.h"
 #include "host/options.h"
+#include "host/record/framelog.h"
 #include "host/record/outputs.h"
 #include "host/select.h"
 #include "platform/dos.h"
@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   int code = 0;
   host::HostOptions options;
   if (!host::ParseOptions(argc, argv, options, code)) return code;
+  if (options.listAudioDevices) return host::ListAudioDevices();
   // Every output is made, and none overwrites an input, before anything runs.
   if (!host::PrepareOutputs(options,
                             pc::InputPaths({std::begin(DataFileNames), std::end(DataFileNames)}))) {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!pc::StartUp(std::move(machineHost),
-                   {options.traceFile, options.dumpTextFile, options.seed, options.headless})) {
+                   {options.traceFile, options.dumpTextFile, options.seed})) {
     framelog::Close();
     pc::PowerOff(2);
     host::DiscardOutputs();

@@ -160,6 +160,16 @@ std::string Keys(HostOptions& o, const std::string& value) {
   return {};
 }
 
+// A whole number 0..100, plain digits.
+std::string Percent(int& field, const char* name, const std::string& value) {
+  bool digits = !value.empty() && value.size() <= 3 &&
+                value.find_first_not_of("0123456789") == std::string::npos;
+  int n = digits ? std::atoi(value.c_str()) : -1;
+  if (n < 0 || n > 100) return std::string("bad value for ") + name + ": " + value + " (0..100)";
+  field = n;
+  return {};
+}
+
 // --help and --version act in the parser.
 std::string Nothing(HostOptions&, const std::string&) {
   return {};
@@ -227,6 +237,25 @@ const OptionRow kTable[] = {
      [](HostOptions& o, const std::string& v) { return Text(o, &HostOptions::dumpTextFile, v); }},
     {"--no-sound-device", nullptr, "headless: run as a machine without a sound card",
      [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::noSoundDevice); }},
+    {"--audio-device", "NAME",
+     "play the sound on this output device (one of --list-audio-devices) instead of the "
+     "default one",
+     [](HostOptions& o, const std::string& v) {
+       if (v.empty()) return std::string("--audio-device needs a name");
+       return Text(o, &HostOptions::audioDevice, v);
+     }},
+    {"--list-audio-devices", nullptr, "print the names of the sound output devices and end",
+     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::listAudioDevices); }},
+    {"--volume", "N",
+     "the speakers' level, 0..100 (default 100), after the sound card; recordings keep the "
+     "card's own level (Ctrl+Plus and Ctrl+Minus change it in the window)",
+     [](HostOptions& o, const std::string& v) { return Percent(o.volume, "--volume", v); }},
+    {"--stereo-separation", "N",
+     "how far apart the card's left and right channels sound on the speakers, 0 (mono) to 100 "
+     "(the default: hard left and right, as the card plays them); recordings keep the card's",
+     [](HostOptions& o, const std::string& v) {
+       return Percent(o.stereoSeparation, "--stereo-separation", v);
+     }},
     {"--help", nullptr, "print this help and end", Nothing},
     {"--version", nullptr, "print the version and end", Nothing},
 };
@@ -285,6 +314,9 @@ std::string UsageText() {
 }
 
 bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
+  // The options a run without --headless has no use for: refused, not ignored.
+  constexpr const char* kHeadlessOnly[] = {"--realtime", "--keys", "--no-sound-device"};
+  const char* headlessOnly = nullptr;
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -312,8 +344,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
     }
     std::string wrong = row->apply(o, value);
     if (!wrong.empty()) return Fail(wrong, exitCode);
+    for (const char* only : kHeadlessOnly) {
+      if (!headlessOnly && name == only) headlessOnly = only;
+    }
   }
-  if (o.realtime && !o.headless) return Fail("--realtime goes with --headless", exitCode);
+  if (headlessOnly && !o.headless)
+    return Fail(std::string(headlessOnly) + " goes with --headless", exitCode);
   if (o.videoFps && o.recordVideoFile.empty())
     return Fail("--fps goes with --record-video", exitCode);
   return true;

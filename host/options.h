@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "host/keyscript.h"
-#include "host/render/scaler.h"
 #include "host/record/video_format.h"
+#include "host/render/scaler.h"
 
 namespace host {
 
@@ -33,6 +33,13 @@ struct HostOptions {
   int videoFps = 0;                     // 0: a frame per retrace
   int videoScale = kDefaultVideoScale;  // a frame pixel is this many video pixels square
   std::string dumpTextFile;
+  // What the speakers play: the device, its level after the card and how far
+  // apart the card's two channels sound (0 mono, 100 as the card has them).
+  // Recordings keep the card's output as it is.
+  std::string audioDevice;  // SDL's name of an output device; empty: the default
+  bool listAudioDevices = false;
+  int volume = 100;
+  int stereoSeparation = 100;
 };
 
 // One row per option: the parser, --help, the manual page and the shell

@@ -37,9 +37,11 @@ std::string ProgramPath() {
   return std::string(path, static_cast<size_t>(n));
 }
 
+// Nothing on the screen says that the run went without music: a data file
+// found nowhere is named on stderr at the end, after the host has given the
+// terminal back.
 void ReportMissingMusic(int exitCode) {
-  if (!Options.reportMissingMusic || dos::MissingNames().empty() ||
-      (exitCode != 0 && exitCode != 255)) {
+  if (dos::MissingNames().empty() || (exitCode != 0 && exitCode != 255)) {
     return;
   }
   std::string places = "the current directory";
@@ -115,7 +117,6 @@ void ResetMachine(std::unique_ptr<Host> host) {
 }
 
 int PowerOff(int exitCode) {
-  ReportMissingMusic(exitCode);
   if (DumpText) {
     if (std::fwrite(vga::TextMemory(), 1, vga::kTextBytes, DumpText) != vga::kTextBytes ||
         std::fflush(DumpText) != 0) {
@@ -128,6 +129,7 @@ int PowerOff(int exitCode) {
     Current->ProgramEnds(exitCode);
     Current->Shutdown();
   }
+  ReportMissingMusic(exitCode);
   trace::Close();
   std::lock_guard<std::mutex> hold(FailedLock);
   return exitCode == 0 && !Failed.empty() ? 2 : exitCode;

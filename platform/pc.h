@@ -17,9 +17,6 @@ struct MachineOptions {
   std::string traceFile;         // the event trace
   std::string dumpTextFile;      // text memory at exit
   std::optional<uint32_t> seed;  // fixed seed of the random generator
-  // No screen shows that the run went without music (headless): a data file
-  // found nowhere is named on stderr at the end.
-  bool reportMissingMusic = false;
 };
 
 // Brings the machine up on `host`: the trace, the seed, the power-on display.

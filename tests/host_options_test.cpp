@@ -14,6 +14,7 @@ struct Parsed {
   bool run;
   int exitCode;
   host::HostOptions options;
+  std::string err;
 };
 
 Parsed Parse(std::vector<std::string> args) {
@@ -25,7 +26,7 @@ Parsed Parse(std::vector<std::string> args) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   p.run = host::ParseOptions(static_cast<int>(argv.size()), argv.data(), p.options, p.exitCode);
-  testing::internal::GetCapturedStderr();
+  p.err = testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
   return p;
 }
@@ -74,6 +75,19 @@ TEST(HostOptions, AcceptedFormsSetTheirFields) {
   EXPECT_EQ(Parse({"--record-video", "a.mkv", "--video-scale=2"}).options.videoScale, 2);
   // A value may begin with dashes when it is given apart.
   EXPECT_EQ(Parse({"--dump-text", "--x"}).options.dumpTextFile, "--x");
+  // The speakers: full level and the card's own stereo unless asked.
+  Parsed plain = Parse({});
+  EXPECT_EQ(plain.options.volume, 100);
+  EXPECT_EQ(plain.options.stereoSeparation, 100);
+  EXPECT_EQ(plain.options.audioDevice, "");
+  Parsed speakers = Parse({"--volume", "0", "--stereo-separation=35", "--audio-device",
+                           "Built-in Audio Analog Stereo", "--list-audio-devices"});
+  ASSERT_TRUE(speakers.run);
+  EXPECT_EQ(speakers.options.volume, 0);
+  EXPECT_EQ(speakers.options.stereoSeparation, 35);
+  EXPECT_EQ(speakers.options.audioDevice, "Built-in Audio Analog Stereo");
+  EXPECT_TRUE(speakers.options.listAudioDevices);
+  EXPECT_EQ(Parse({"--volume=100"}).options.volume, 100);
 }
 
 TEST(HostOptions, RefusedFormsEndWithCode2) {
@@ -89,7 +103,20 @@ TEST(HostOptions, RefusedFormsEndWithCode2) {
       {"--headless=yes"},
       {"--frobnicate"},
       {"-x"},
+      // What only a headless run uses is refused without --headless.
       {"--realtime"},
+      {"--keys", "y"},
+      {"--keys=n,x", "--window"},
+      {"--no-sound-device"},
+      {"--volume", "101"},
+      {"--volume", "-1"},
+      {"--volume", "+5"},
+      {"--volume", "50%"},
+      {"--volume="},
+      {"--stereo-separation", "1000"},
+      {"--stereo-separation", " 5"},
+      {"--audio-device="},
+      {"--list-audio-devices=yes"},
       {"--size", "319x200"},
       {"--size", "640"},
       {"--size", "640x-1"},
@@ -119,6 +146,28 @@ TEST(HostOptions, RefusedFormsEndWithCode2) {
     EXPECT_FALSE(p.run) << c[0];
     EXPECT_EQ(p.exitCode, 2) << c[0];
   }
+}
+
+// A headless run's options in a window run would be ignored: the one line
+// names the first of them.
+TEST(HostOptions, HeadlessOptionsWithoutHeadlessAreRefusedInOneLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{"--keys", "n,x"}, "quordemo: --keys goes with --headless (try --help)\n"},
+      {{"--fullscreen", "--no-sound-device", "--keys=y"},
+       "quordemo: --no-sound-device goes with --headless (try --help)\n"},
+      {{"--realtime"}, "quordemo: --realtime goes with --headless (try --help)\n"},
+  };
+  for (const auto& c : cases) {
+    Parsed p = Parse(c.args);
+    EXPECT_FALSE(p.run) << c.args[0];
+    EXPECT_EQ(p.exitCode, 2) << c.args[0];
+    EXPECT_EQ(p.err, c.line);
+  }
+  // After --headless, or before it, they run.
+  EXPECT_TRUE(Parse({"--keys", "n,x", "--no-sound-device", "--headless"}).run);
 }
 
 TEST(HostOptions, HelpAndVersionEndAtOnceWithCode0) {

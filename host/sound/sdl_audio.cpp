@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace host {
 namespace {
 
@@ -28,8 +30,16 @@ class QuietStderr {
   int saved_;
 };
 
+// SDL's reason for the last failure, without the full stop some end with.
+std::string SdlReason() {
+  std::string why = SDL_GetError();
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ')) why.pop_back();
+  return why.empty() ? "no reason given" : why;
+}
+
 class SdlAudioDevice final : public SdlAudio {
  public:
+  explicit SdlAudioDevice(std::string deviceName) : deviceName_(std::move(deviceName)) {}
   ~SdlAudioDevice() override {
     Close();
     if (initialized_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -39,7 +49,10 @@ class SdlAudioDevice final : public SdlAudio {
     Close();
     QuietStderr quiet;
     if (!initialized_) {
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+      if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure_ = SdlReason();
+        return false;
+      }
       initialized_ = true;
     }
     SDL_AudioSpec want{};
@@ -54,11 +67,17 @@ class SdlAudioDevice final : public SdlAudio {
     // No changes allowed: the player mixes in the card's own format and SDL
     // converts to whatever the device takes.
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) return false;
+    device_ = SDL_OpenAudioDevice(deviceName_.empty() ? nullptr : deviceName_.c_str(), 0, &want,
+                                  &have, 0);
+    if (device_ == 0) {
+      failure_ = SdlReason();
+      return false;
+    }
     SDL_PauseAudioDevice(device_, 0);
     return true;
   }
+
+  const std::string& Failure() const override { return failure_; }
 
   void Close() override {
     // Closing waits for a callback in progress; none comes after it.
@@ -79,6 +98,8 @@ class SdlAudioDevice final : public SdlAudio {
     audio->pull_(audio->user_, stream, len);
   }
 
+  const std::string deviceName_;
+  std::string failure_;
   bool initialized_ = false;
   SDL_AudioDeviceID device_ = 0;
   pc::SoundPull pull_ = nullptr;
@@ -87,8 +108,25 @@ class SdlAudioDevice final : public SdlAudio {
 
 }  // namespace
 
-std::unique_ptr<SdlAudio> CreateSdlAudio() {
-  return std::make_unique<SdlAudioDevice>();
+std::unique_ptr<SdlAudio> CreateSdlAudio(const std::string& deviceName) {
+  return std::make_unique<SdlAudioDevice>(deviceName);
+}
+
+bool AudioDeviceNames(std::vector<std::string>& names, std::string& why) {
+  names.clear();
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      why = SdlReason();
+      return false;
+    }
+  }
+  int n = SDL_GetNumAudioDevices(0);
+  for (int i = 0; i < n; i++) {
+    if (const char* name = SDL_GetAudioDeviceName(i, 0)) names.emplace_back(name);
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return true;
 }
 
 }  // namespace host

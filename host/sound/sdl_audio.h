@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -11,14 +13,20 @@ namespace host {
 class SdlAudio {
  public:
   virtual ~SdlAudio() = default;
-  // Opens the default device in the asked format (SDL converts where the
-  // device differs). Answers false when there is no audio device.
+  // Opens the device in the asked format (SDL converts where the device
+  // differs). Answers false when there is no audio device; Failure() says why.
   virtual bool Open(const pc::SoundFormat& format, pc::SoundPull pull, void* user) = 0;
+  virtual const std::string& Failure() const = 0;
   virtual void Close() = 0;
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
 };
 
-std::unique_ptr<SdlAudio> CreateSdlAudio();
+// The device of this name (one of AudioDeviceNames), or the default one.
+std::unique_ptr<SdlAudio> CreateSdlAudio(const std::string& deviceName = {});
+
+// The names of the output devices SDL knows; false and why when its audio
+// cannot start.
+bool AudioDeviceNames(std::vector<std::string>& names, std::string& why);
 
 }  // namespace host

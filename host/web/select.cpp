@@ -10,4 +10,9 @@ std::unique_ptr<pc::Host> CreateHost(const HostOptions& options) {
   return CreateWebHost(options);
 }
 
+// The page plays through the browser's one output; there is none to choose.
+int ListAudioDevices() {
+  return 0;
+}
+
 }  // namespace host
