@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/headless.h"
 #include "music/player.h"
 #include "tests/support/machine.h"
 

@@ -6,13 +6,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/card_stream.h"
 #include "host/clock.h"
+#include "host/keyscript.h"
 #include "host/record/framelog.h"
 #include "host/record/recorder.h"
+#include "host/scripted_headless.h"
 #include "host/scripted_keys.h"
 #include "host/signals.h"
 
@@ -124,6 +127,16 @@ class HeadlessHost final : public pc::Host {
 
 std::unique_ptr<pc::Host> CreateHeadlessHost(const HostOptions& options) {
   return std::make_unique<HeadlessHost>(options);
+}
+
+std::unique_ptr<pc::Host> CreateScriptedHeadlessHost(const std::string& keys, bool noSoundDevice) {
+  HostOptions o;
+  o.headless = true;
+  o.noSoundDevice = noSoundDevice;
+  std::string bad;
+  if (!keyscript::Parse(keys, o.keys, bad))
+    throw std::invalid_argument("bad key script item " + bad);
+  return CreateHeadlessHost(o);
 }
 
 }  // namespace host

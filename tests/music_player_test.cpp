@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/headless.h"
 #include "host/sound/sdl_audio.h"
 #include "music/mod_format.h"
 #include "music/player.h"

@@ -259,11 +259,7 @@ struct Mirror {
          host::TextOutput output = host::TextOutput::kScreen)
       : screen(d, width, height, output), emu(width, height), depth(d) {
     ResetPc(keys);
-    host::HostOptions o;
-    o.headless = true;
-    std::string bad;
-    keyscript::Parse(keys, o.keys, bad);
-    auto h = std::make_unique<MirrorHost>(host::CreateHeadlessHost(o), screen, emu);
+    auto h = std::make_unique<MirrorHost>(host::CreateScriptedHeadlessHost(keys), screen, emu);
     host = h.get();
     pc::InstallHost(std::move(h));
     emu.Preload(before);

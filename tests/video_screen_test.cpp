@@ -108,9 +108,7 @@ class DacRecorder final : public pc::Host {
 
 TEST(VideoPalette, FadeToBlackFallsOneStepPerPass) {
   StartGraphics();
-  host::HostOptions o;
-  o.headless = true;
-  auto recorder = std::make_unique<DacRecorder>(host::CreateHeadlessHost(o));
+  auto recorder = std::make_unique<DacRecorder>(host::CreateScriptedHeadlessHost(""));
   DacRecorder* rec = recorder.get();
   pc::InstallHost(std::move(recorder));
   retrace::ResetForTest();

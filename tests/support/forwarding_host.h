@@ -6,17 +6,13 @@
 #include <memory>
 #include <utility>
 
-#include "host/headless.h"
-#include "host/options.h"
+#include "host/scripted_headless.h"
 #include "platform/host.h"
 
 class ForwardingHost : public pc::Host {
  public:
   explicit ForwardingHost(std::unique_ptr<pc::Host> inner = nullptr) : inner_(std::move(inner)) {
-    if (inner_) return;
-    host::HostOptions o;
-    o.headless = true;
-    inner_ = host::CreateHeadlessHost(o);
+    if (!inner_) inner_ = host::CreateScriptedHeadlessHost("");
   }
   int64_t Now() override { return inner_->Now(); }
   bool RealClock() const override { return inner_->RealClock(); }

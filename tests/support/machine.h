@@ -5,8 +5,7 @@
 #include <string>
 
 #include "host/record/framelog.h"
-#include "host/headless.h"
-#include "host/keyscript.h"
+#include "host/scripted_headless.h"
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
@@ -18,15 +17,10 @@
 #include "video/screen.h"
 
 // Every module of the machine at power-on, on a headless host whose keys are
-// the key script `keys` (tests write valid ones).
+// the key script `keys`.
 inline void ResetPc(const std::string& keys = "", bool noSound = false) {
-  host::HostOptions o;
-  o.headless = true;
-  std::string bad;
-  keyscript::Parse(keys, o.keys, bad);
-  o.noSoundDevice = noSound;
   framelog::Close();
-  pc::ResetMachine(host::CreateHeadlessHost(o));
+  pc::ResetMachine(host::CreateScriptedHeadlessHost(keys, noSound));
 }
 
 // The machine in mode 13h with both frames cleared to colour 255, as the show
