@@ -115,11 +115,11 @@ TEST(TextRender, PictureIs720By400OpaquePixels) {
     for (int x : {0, 360, 719}) EXPECT_EQ(pic.Alpha(x, y), 255) << x << "," << y;
 }
 
-// A horizontal line in yellow on blue: scan lines 7 and 8 across all nine columns.
+// A horizontal line in yellow on blue: scan line 7 across all nine columns.
 TEST(TextRender, CellShowsItsGlyphInTheAttributesColours) {
   Picture pic(Page().Put(3, 2, 0xC4, 0x1E), TextDac());
   for (int line = 0; line < 16; line++) {
-    std::string want = line == 7 || line == 8 ? "#########" : ".........";
+    std::string want = line == 7 ? "#########" : ".........";
     EXPECT_EQ(pic.Line(3, 2, line, kYellow, kBlue), want) << "line " << line;
   }
   // The cell sits at x 27..35, y 32..47: its neighbours keep the page's grey on black.
@@ -168,14 +168,14 @@ TEST(TextRender, NinthColumnRepeatsTheEighthOnlyForC0ToDF) {
       {0xC4, 7, '#', '#'},   // ─
       {0xC4, 3, '.', '.'},   //
       {0xCD, 5, '#', '#'},   // ═ upper line
-      {0xCD, 7, '.', '.'},   //   its gap
+      {0xCD, 6, '.', '.'},   //   its gap
       {0xDB, 0, '#', '#'},   // █
       {0xDE, 9, '#', '#'},   // ▐
       {0xDD, 9, '.', '.'},   // ▌
       {0xDC, 3, '.', '.'},   // ▄ upper half
       {0xDC, 12, '#', '#'},  //   lower half
       {0xBF, 7, '.', '.'},   // ┐ runs to the left only
-      {0xB2, 1, '#', '.'},   // ▓ outside the range: the lit eighth column stops there
+      {0xB2, 0, '#', '.'},   // ▓ outside the range: the lit eighth column stops there
       {0xB3, 7, '.', '.'},   // │
       {0xFE, 6, '.', '.'},   // ■
   };
@@ -197,17 +197,17 @@ TEST(TextRender, LineCharactersJoinAcrossCells) {
   page.Put(7, 0, 0xBA, 0x07).Put(7, 1, 0xD7, 0x07).Put(7, 2, 0xBA, 0x07);
   Picture pic(page, TextDac());
   for (int x = 0; x < 27; x++) {
-    for (int line : {7, 8}) EXPECT_EQ(pic.At(x, line), kGrey) << "single line, x " << x;
-    for (int line : {5, 6, 9, 10}) EXPECT_EQ(pic.At(x, 32 + line), kGrey) << "double, x " << x;
+    EXPECT_EQ(pic.At(x, 7), kGrey) << "single line, x " << x;
+    for (int line : {5, 7}) EXPECT_EQ(pic.At(x, 32 + line), kGrey) << "double, x " << x;
     if (x < 12 || x > 13) {
-      EXPECT_EQ(pic.At(x, 32 + 7), kBlack) << "the double's gap, x " << x;
+      EXPECT_EQ(pic.At(x, 32 + 6), kBlack) << "the double's gap, x " << x;
     }
   }
   for (int y = 0; y < 48; y++) {
     for (int x : {3, 4}) EXPECT_EQ(pic.At(45 + x, y), kGrey) << "single column, y " << y;
-    for (int x : {1, 2, 5, 6}) EXPECT_EQ(pic.At(63 + x, y), kGrey) << "double column, y " << y;
-    if (y < 23 || y > 24) {
-      EXPECT_EQ(pic.At(63 + 3, y), kBlack) << "the double's gap, y " << y;
+    for (int x : {2, 3, 5, 6}) EXPECT_EQ(pic.At(63 + x, y), kGrey) << "double column, y " << y;
+    if (y != 23) {
+      EXPECT_EQ(pic.At(63 + 4, y), kBlack) << "the double's gap, y " << y;
     }
   }
 }
@@ -218,15 +218,15 @@ TEST(TextRender, DoubleCornerJoinsItsNeighbours) {
   page.Put(0, 0, 0xC9, 0x07).Put(1, 0, 0xCD, 0x07).Put(0, 1, 0xBA, 0x07);
   Picture pic(page, TextDac());
   const char* want[16] = {".........", ".........", ".........", ".........",
-                          ".........", ".########", ".########", ".##......",
-                          ".##......", ".##..####", ".##..####", ".##..##..",
-                          ".##..##..", ".##..##..", ".##..##..", ".##..##.."};
+                          ".........", "..#######", "..##.....", "..##.####",
+                          "..##.##..", "..##.##..", "..##.##..", "..##.##..",
+                          "..##.##..", "..##.##..", "..##.##..", "..##.##.."};
   for (int line = 0; line < 16; line++)
     EXPECT_EQ(pic.Line(0, 0, line, kGrey, kBlack), want[line]) << "line " << line;
-  // The ═ to the right continues lines 5-6 and 9-10, the ║ below columns 1-2 and 5-6.
+  // The ═ to the right continues lines 5 and 7, the ║ below columns 2-3 and 5-6.
   EXPECT_EQ(pic.Line(1, 0, 5, kGrey, kBlack), "#########");
-  EXPECT_EQ(pic.Line(1, 0, 9, kGrey, kBlack), "#########");
-  EXPECT_EQ(pic.Line(0, 1, 0, kGrey, kBlack), ".##..##..");
+  EXPECT_EQ(pic.Line(1, 0, 7, kGrey, kBlack), "#########");
+  EXPECT_EQ(pic.Line(0, 1, 0, kGrey, kBlack), "..##.##..");
 }
 
 // Attribute bit 7 blinks: the foreground shows for retraces 0..15 of every 32 and the
@@ -309,7 +309,7 @@ TEST(TextRender, EightDotCellsAreNineDotCellsWithoutTheNinthColumn) {
     }
     EXPECT_EQ(differ, 0) << "retrace " << retrace;
   }
-  // Lines still join from cell to cell: the upper line of ╔ (x 1..7) runs on into the ═ beside
+  // Lines still join from cell to cell: the upper line of ╔ (x 2..7) runs on into the ═ beside
   // it (x 8..15).
   Page lines;
   lines.Put(0, 0, 0xC9, 0x07).Put(1, 0, 0xCD, 0x07).Put(78, 24, 0xC4, 0x07).Put(79, 24, 0xDB, 0x0F);
@@ -320,8 +320,8 @@ TEST(TextRender, EightDotCellsAreNineDotCellsWithoutTheNinthColumn) {
     const uint8_t* p = &eight[(static_cast<size_t>(y) * 640 + x) * 4];
     return Rgb{p[0], p[1], p[2]};
   };
-  EXPECT_EQ(at(0, 5), kBlack);
-  for (int x = 1; x < 16; x++) EXPECT_EQ(at(x, 5), kGrey) << x;
+  EXPECT_EQ(at(1, 5), kBlack);
+  for (int x = 2; x < 16; x++) EXPECT_EQ(at(x, 5), kGrey) << x;
   EXPECT_EQ(at(16, 5), kBlack);
   // The last cell is x 632..639, y 384..399; the ─ before it ends at 631.
   EXPECT_EQ(at(631, 391), kGrey);

@@ -10,12 +10,13 @@ struct Span {
   int first, last;  // inclusive
 };
 
-// Where the lines run. A single line is two pixels wide and two scan lines high, through the
-// middle of the cell; a double line is two such lines with a gap of two between them. The
-// middle is column 3..4 and scan lines 7..8, so lines meet those of the cells around them.
-constexpr Span kColumnsOf[3] = {{0, -1}, {3, 4}, {1, 6}};  // none, single, double (outer)
-constexpr Span kLinesOf[3] = {{0, -1}, {7, 8}, {5, 10}};
-constexpr Span kColumnGap = {3, 4}, kLineGap = {7, 8};
+// Where the lines run, as the VGA's own character set has them: a single line is one scan line
+// (7) across and two columns (3..4) down; a double line is two strokes with one pixel between,
+// scan lines 5 and 7 across and columns 2..3 and 5..6 down. Lines meet those of the cells
+// around them through the same rows and columns.
+constexpr Span kColumnsOf[3] = {{0, -1}, {3, 4}, {2, 6}};  // none, single, double (outer)
+constexpr Span kLinesOf[3] = {{0, -1}, {7, 7}, {5, 7}};
+constexpr Span kColumnGap = {4, 4}, kLineGap = {6, 6};
 
 // The arms of a box character from the middle of its cell: 0 none, 1 single, 2 double.
 struct Arms {
@@ -47,11 +48,9 @@ class Grid {
       }
     }
   }
-  template <typename Pixel>
-  void Pattern(Pixel pixel) {
-    for (int y = 0; y < kHeight; y++)
-      for (int x = 0; x < kWidth; x++)
-        if (pixel(x, y)) Fill({x, x}, {y, y});
+  // Even scan lines get one byte, odd ones the other (bit 7 the leftmost column).
+  void Rows(uint8_t even, uint8_t odd) {
+    for (int y = 0; y < kHeight; y++) lines_[y] = y % 2 ? odd : even;
   }
 
  private:
@@ -70,13 +69,23 @@ void DrawBox(const Arms& a, Grid& grid) {
   if (a.up) grid.Fill(kColumnsOf[a.up], {0, middleLines.last});
   if (a.down) grid.Fill(kColumnsOf[a.down], {middleLines.first, kHeight - 1});
 
-  // How far a gap reaches into the middle: through a double line's gap, up to a single line.
-  const Span gapColumns = across == 2   ? kColumnGap
-                          : across == 1 ? Span{kColumnsOf[1].last + 1, kColumnsOf[1].first - 1}
-                                        : Span{kWidth, -1};
-  const Span gapLines = along == 2   ? kLineGap
-                        : along == 1 ? Span{kLinesOf[1].last + 1, kLinesOf[1].first - 1}
-                                     : Span{kHeight, -1};
+  // How far a gap reaches into the middle: through a double line's gap, up to a single line that
+  // runs through the cell. A single line that comes from one side only onto a double line
+  // running through stops at the near stroke: the gap runs on across it.
+  const Span wholeWidth = {0, kWidth - 1}, wholeHeight = {0, kHeight - 1};
+  const Span beforeSingleColumn = {kColumnsOf[1].last + 1, kColumnsOf[1].first - 1};
+  const Span beforeSingleLine = {kLinesOf[1].last + 1, kLinesOf[1].first - 1};
+  const bool doubleAcross = a.left == 2 && a.right == 2, doubleDown = a.up == 2 && a.down == 2;
+  const Span gapColumns = across == 2                     ? kColumnGap
+                          : across == 1 && !doubleAcross  ? beforeSingleColumn
+                          : across == 1 && a.up && a.down ? beforeSingleColumn
+                          : across == 1                   ? wholeWidth
+                                                          : Span{kWidth, -1};
+  const Span gapLines = along == 2                        ? kLineGap
+                        : along == 1 && !doubleDown       ? beforeSingleLine
+                        : along == 1 && a.left && a.right ? beforeSingleLine
+                        : along == 1                      ? wholeHeight
+                                                          : Span{kHeight, -1};
   if (a.left == 2) grid.Fill({0, across ? gapColumns.last : kWidth - 1}, kLineGap, false);
   if (a.right == 2) grid.Fill({across ? gapColumns.first : 0, kWidth - 1}, kLineGap, false);
   if (a.up == 2) grid.Fill(kColumnGap, {0, along ? gapLines.last : kHeight - 1}, false);
@@ -98,11 +107,11 @@ bool DrawLineGlyph(char16_t u, uint8_t* lines) {
     case 0x2588:  // full block
       grid.Fill({0, 7}, {0, 15});
       return true;
-    case 0x2584:  // lower half
-      grid.Fill({0, 7}, {8, 15});
+    case 0x2584:  // lower half: the VGA splits the cell after scan line 6
+      grid.Fill({0, 7}, {7, 15});
       return true;
     case 0x2580:  // upper half
-      grid.Fill({0, 7}, {0, 7});
+      grid.Fill({0, 7}, {0, 6});
       return true;
     case 0x258C:  // left half: four of the nine columns, as the ninth stays blank
       grid.Fill({0, 3}, {0, 15});
@@ -110,14 +119,16 @@ bool DrawLineGlyph(char16_t u, uint8_t* lines) {
     case 0x2590:  // right half: five of nine with the ninth column
       grid.Fill({4, 7}, {0, 15});
       return true;
-    case 0x2591:  // light shade: one pixel in four
-      grid.Pattern([](int x, int y) { return (x + 2 * (y & 1)) % 4 == 1; });
+    // The shades in the VGA's phase, even scan lines first: light one pixel in four, medium
+    // every other pixel, dark three in four.
+    case 0x2591:
+      grid.Rows(0x11, 0x44);
       return true;
-    case 0x2592:  // medium shade: every other pixel
-      grid.Pattern([](int x, int y) { return (x + y) % 2 == 0; });
+    case 0x2592:
+      grid.Rows(0x55, 0xAA);
       return true;
-    case 0x2593:  // dark shade: three pixels in four
-      grid.Pattern([](int x, int y) { return (x + 2 * (y & 1)) % 4 != 3; });
+    case 0x2593:
+      grid.Rows(0xDD, 0x77);
       return true;
     case 0x25A0:  // black square, in the middle of the cell
       grid.Fill({1, 6}, {4, 11});
