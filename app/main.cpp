@@ -5,25 +5,29 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "demo/demo.h"
 #include "host/options.h"
 #include "host/record/framelog.h"
 #include "host/record/outputs.h"
 #include "host/select.h"
+#include "host/settings_file.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
 
 int main(int argc, char** argv) {
   int code = 0;
   host::HostOptions options;
-  if (!host::ParseOptions(argc, argv, options, code)) return code;
+  if (!host::LoadOptions(argc, argv, options, code)) return code;
   if (options.listAudioDevices) return host::ListAudioDevices();
-  // Every output is made, and none overwrites an input, before anything runs.
-  if (!host::PrepareOutputs(options,
-                            pc::InputPaths({std::begin(DataFileNames), std::end(DataFileNames)}))) {
-    return 2;
-  }
+  // Every output is made, and none overwrites an input (the settings file
+  // among them), before anything runs.
+  std::vector<std::string> inputs =
+      pc::InputPaths({std::begin(DataFileNames), std::end(DataFileNames)});
+  if (!options.settingsFile.empty()) inputs.push_back(options.settingsFile);
+  if (!host::PrepareOutputs(options, inputs)) return 2;
   // A run that cannot start leaves no output behind (and one that was there
   // as it was).
   std::unique_ptr<pc::Host> machineHost = host::CreateHost(options);

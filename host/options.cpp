@@ -12,6 +12,7 @@
 
 #include "host/keyscript.h"
 #include "host/record/video_format.h"
+#include "host/settings_file.h"
 
 namespace host {
 
@@ -24,8 +25,22 @@ std::string Text(HostOptions& o, std::string HostOptions::*field, const std::str
   return {};
 }
 
-std::string Switch(HostOptions& o, bool HostOptions::*field) {
-  o.*field = true;
+std::string Switch(HostOptions& o, bool HostOptions::*field, const std::string& value) {
+  o.*field = value != "no";
+  return {};
+}
+
+// The settings file's words for a switch.
+std::string YesNo(bool on) {
+  return on ? "yes" : "no";
+}
+
+// A directory for captures: any path on the command line; the settings file
+// makes it absolute before it comes here.
+std::string Directory(HostOptions& o, std::string HostOptions::*field, const std::string& value,
+                      const char* name) {
+  if (value.empty()) return std::string("no directory for ") + name;
+  o.*field = value;
   return {};
 }
 
@@ -177,7 +192,8 @@ std::string Nothing(HostOptions&, const std::string&) {
 
 const OptionRow kTable[] = {
     {"--fullscreen", nullptr, "start the window full screen (Alt+Enter or F11 toggles)",
-     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::fullscreen); }},
+     [](HostOptions& o, const std::string& v) { return Switch(o, &HostOptions::fullscreen, v); },
+     [](const HostOptions& o) { return YesNo(o.fullscreen); }},
     {"--window", nullptr, "start in a window, not full screen (the default)",
      [](HostOptions& o, const std::string&) {
        o.fullscreen = false;
@@ -186,22 +202,26 @@ const OptionRow kTable[] = {
     {"--scale", "N",
      "window of 320x240 times N (1..8); default: the largest 4:3 up to 1280x960 that fits the "
      "desktop",
-     Scale},
-    {"--size", "WxH", "window of W x H pixels, at least 320x200", Size},
+     Scale, [](const HostOptions& o) { return o.scale ? std::to_string(o.scale) : std::string(); }},
+    {"--size", "WxH", "window of W x H pixels, at least 320x200", Size,
+     [](const HostOptions& o) {
+       return o.width ? std::to_string(o.width) + "x" + std::to_string(o.height) : std::string();
+     }},
     {"--scaler", "NAME",
      "how the picture is scaled: sharp (the default: every pixel repeated a whole number of "
      "times, then one smooth step to 4:3, so that all pixels look the same size), integer (the "
      "largest whole multiple, with black bars) or nearest (each screen pixel takes the nearest "
      "picture pixel)",
-     Scaler},
+     Scaler, [](const HostOptions& o) { return std::string(render::ScalerName(o.scaler)); }},
     {"--window-text", nullptr,
      "show the text mode in the window as well: the dialog, its keys and the end screen (so "
      "when standard input is not a terminal)",
-     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::windowText); }},
+     [](HostOptions& o, const std::string& v) { return Switch(o, &HostOptions::windowText, v); },
+     [](const HostOptions& o) { return YesNo(o.windowText); }},
     {"--headless", nullptr, "no window, no terminal; a virtual retrace clock",
-     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::headless); }},
+     [](HostOptions& o, const std::string& v) { return Switch(o, &HostOptions::headless, v); }},
     {"--realtime", nullptr, "with --headless: the real clock instead of the virtual one",
-     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::realtime); }},
+     [](HostOptions& o, const std::string& v) { return Switch(o, &HostOptions::realtime, v); }},
     {"--keys", "SCRIPT",
      "keys for the headless run: comma-separated KEY, @N:KEY (at retrace N) or +N:KEY (N "
      "retraces after the previous item); KEY is a character, comma, enter, esc, space, "
@@ -232,30 +252,55 @@ const OptionRow kTable[] = {
     {"--video-scale", "N",
      "each pixel of the show a block of N x N in --record-video's and Ctrl+F7's videos: 2 (the "
      "default, 640x400) or 4 (1280x800, slower to record); players show either at 4:3",
-     VideoScale},
+     VideoScale, [](const HostOptions& o) { return std::to_string(o.videoScale); }},
+    {"--pictures-dir", "DIR",
+     "where the window's screenshots go (made when missing); default: quordemo in "
+     "$XDG_PICTURES_DIR (from the environment, else user-dirs.dirs), else ~/Pictures/quordemo",
+     [](HostOptions& o, const std::string& v) {
+       return Directory(o, &HostOptions::picturesDir, v, "--pictures-dir");
+     },
+     [](const HostOptions& o) { return o.picturesDir; }},
+    {"--videos-dir", "DIR",
+     "where the window's Ctrl+F6 and Ctrl+F7 captures go (made when missing); default: quordemo "
+     "in $XDG_VIDEOS_DIR (from the environment, else user-dirs.dirs), else ~/Videos/quordemo",
+     [](HostOptions& o, const std::string& v) {
+       return Directory(o, &HostOptions::videosDir, v, "--videos-dir");
+     },
+     [](const HostOptions& o) { return o.videosDir; }},
     {"--dump-text", "FILE", "write the 4000 bytes of text memory at exit",
      [](HostOptions& o, const std::string& v) { return Text(o, &HostOptions::dumpTextFile, v); }},
     {"--no-sound-device", nullptr, "headless: run as a machine without a sound card",
-     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::noSoundDevice); }},
+     [](HostOptions& o, const std::string& v) {
+       return Switch(o, &HostOptions::noSoundDevice, v);
+     }},
     {"--audio-device", "NAME",
      "play the sound on this output device (one of --list-audio-devices) instead of the "
      "default one",
      [](HostOptions& o, const std::string& v) {
        if (v.empty()) return std::string("--audio-device needs a name");
        return Text(o, &HostOptions::audioDevice, v);
-     }},
+     },
+     [](const HostOptions& o) { return o.audioDevice; }},
     {"--list-audio-devices", nullptr, "print the names of the sound output devices and end",
-     [](HostOptions& o, const std::string&) { return Switch(o, &HostOptions::listAudioDevices); }},
+     [](HostOptions& o, const std::string& v) {
+       return Switch(o, &HostOptions::listAudioDevices, v);
+     }},
     {"--volume", "N",
      "the speakers' level, 0..100 (default 100), after the sound card; recordings keep the "
      "card's own level (Ctrl+Plus and Ctrl+Minus change it in the window)",
-     [](HostOptions& o, const std::string& v) { return Percent(o.volume, "--volume", v); }},
+     [](HostOptions& o, const std::string& v) { return Percent(o.volume, "--volume", v); },
+     [](const HostOptions& o) { return std::to_string(o.volume); }},
     {"--stereo-separation", "N",
      "how far apart the card's left and right channels sound on the speakers, 0 (mono) to 100 "
      "(the default: hard left and right, as the card plays them); recordings keep the card's",
      [](HostOptions& o, const std::string& v) {
        return Percent(o.stereoSeparation, "--stereo-separation", v);
-     }},
+     },
+     [](const HostOptions& o) { return std::to_string(o.stereoSeparation); }},
+    {"--print-config", nullptr,
+     "print the settings in force (the settings file's with the command line's over them) in "
+     "the file's syntax, and end",
+     [](HostOptions& o, const std::string& v) { return Switch(o, &HostOptions::printConfig, v); }},
     {"--help", nullptr, "print this help and end", Nothing},
     {"--version", nullptr, "print the version and end", Nothing},
 };
@@ -352,6 +397,11 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
     return Fail(std::string(headlessOnly) + " goes with --headless", exitCode);
   if (o.videoFps && o.recordVideoFile.empty())
     return Fail("--fps goes with --record-video", exitCode);
+  if (o.printConfig) {
+    std::fputs(SettingsText(o).c_str(), stdout);
+    exitCode = 0;
+    return false;
+  }
   return true;
 }
 

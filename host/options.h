@@ -40,6 +40,13 @@ struct HostOptions {
   bool listAudioDevices = false;
   int volume = 100;
   int stereoSeparation = 100;
+  std::string picturesDir;  // screenshots go here (empty: the XDG pictures directory's quordemo)
+  std::string videosDir;    // Ctrl+F6/F7 captures go here (empty: the XDG videos directory's)
+  // The settings file read (empty: none), and whether the window keeps its
+  // last size and full screen there.
+  std::string settingsFile;
+  bool remember = false;
+  bool printConfig = false;  // print the settings in force and end
 };
 
 // One row per option: the parser, --help, the manual page and the shell
@@ -50,7 +57,13 @@ struct OptionRow {
   const char* help;      // what it does, in sentences, unwrapped
   // Takes the value (empty for a switch) into `options`; answers what is
   // wrong with it, or an empty text.
+  // A switch is given "" on the command line; in the settings file it is
+  // "yes" or "no", which reaches it as "" or "no".
   std::string (*apply)(HostOptions& options, const std::string& value);
+  // The settings file takes the options that have this: their value in force
+  // as the file writes it ("" when none is set). Null: only on the command
+  // line.
+  std::string (*setting)(const HostOptions& options) = nullptr;
 };
 std::span<const OptionRow> OptionTable();
 // The program in one line, as --help and the manual page name it.

@@ -138,6 +138,16 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
     return [name](const std::string& path) { Put(path, DataFile(name).substr(0, 1000)); };
   };
   auto garbage = [](size_t n) { return [n](const std::string& path) { Put(path, Garbage(n)); }; };
+  // A settings file in run/config (XDG_CONFIG_HOME), made by `make`.
+  auto settings = [](const std::function<void(const std::string&)>& make) {
+    return [make](const Place& p) {
+      PutProgram(p, PackedProgram());
+      fs::create_directories(p.In("config/quordemo"));
+      setenv("XDG_CONFIG_HOME", p.In("config").c_str(), 1);
+      make(p.In("config/quordemo/quordemo.conf"));
+    };
+  };
+  const std::string conf = "quordemo: @/config/quordemo/quordemo.conf";
   std::string cannotWrite = "quordemo: cannot write ";
   const std::string fullWhy = ": No space left on device";
   const std::string inputWhy = ": it is one of the program's inputs";
@@ -331,6 +341,48 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", "y,y,1,$,enter"},
        106,
        RunErrorLine(106)},
+      // ---- The settings file: each is told, and the show runs without it.
+      {"settings file with a bad line",
+       settings([](const std::string& f) { Put(f, "# mine\nvideo-scale = 4\nscale = 0\n"); }),
+       {"--keys", kNoCard},
+       0,
+       conf + ":3: bad value for --scale: 0 \\(ignored\\)"},
+      {"settings file naming an option of the command line only",
+       settings([](const std::string& f) { Put(f, "keys = esc\n"); }),
+       {"--keys", kNoCard},
+       0,
+       conf + ":1: keys is an option of the command line only \\(ignored\\)"},
+      {"settings file a FIFO",
+       settings([&](const std::string& f) { fifo(f); }),
+       {"--keys", kNoCard},
+       0,
+       conf + ": not a regular file"},
+      {"settings file a directory",
+       settings([&](const std::string& f) { dir(f); }),
+       {"--keys", kNoCard},
+       0,
+       conf + ": not a regular file"},
+      {"settings file is /dev/zero",
+       settings([](const std::string& f) { fs::create_symlink("/dev/zero", f); }),
+       {"--keys", kNoCard},
+       0,
+       conf + ": not a regular file"},
+      {"settings file longer than it may be",
+       settings([](const std::string& f) { Put(f, std::string(70000, '#')); }),
+       {"--keys", kNoCard},
+       0,
+       conf + ": longer than 64 KiB"},
+      {"settings file of garbage",
+       settings([](const std::string& f) { Put(f, Garbage(3000)); }),
+       {"--keys", kNoCard},
+       0,
+       "(" + conf + ":[0-9]+: [^\n]* \\(ignored\\)\n){5}" + conf +
+           ": [0-9]+ more bad lines \\(ignored\\)"},
+      {"output over the settings file",
+       settings([](const std::string& f) { Put(f, "scaler = integer\n"); }),
+       {"--keys", kNoCard, "--trace", "@/config/quordemo/quordemo.conf"},
+       2,
+       cannotWrite + "@/config/quordemo/quordemo.conf" + inputWhy},
       // ---- Keys and options.
       // A run the script leaves waiting ends the Ctrl-Break way, whose "^C"
       // follows the reason.
@@ -401,6 +453,8 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        2,
        "quordemo: bad value for --video-scale: 3 \\(2 or 4\\) \\(try --help\\)"},
   };
+  // The test's own settings file (none) for the rows that do not make one.
+  const std::string config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Place p;
@@ -420,6 +474,7 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
     std::string path = std::getenv("PATH");
     ProgramRun run = RunProgram(p.bin() + "/quordemo", args, p.run(), 60);
     setenv("PATH", path.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     EXPECT_EQ(run.exitCode, row.code) << run.err;
     std::string line = std::regex_replace(row.line, std::regex("@/"), p.run() + "/");
     if (line.empty()) {

@@ -73,6 +73,10 @@ TEST(HostOptions, AcceptedFormsSetTheirFields) {
   EXPECT_EQ(video.options.videoScale, 2);
   EXPECT_EQ(Parse({"--video-scale", "4"}).options.videoScale, 4);
   EXPECT_EQ(Parse({"--record-video", "a.mkv", "--video-scale=2"}).options.videoScale, 2);
+  // The capture folders, as given.
+  Parsed dirs = Parse({"--pictures-dir", "shots", "--videos-dir=/srv/v"});
+  EXPECT_EQ(dirs.options.picturesDir, "shots");
+  EXPECT_EQ(dirs.options.videosDir, "/srv/v");
   // A value may begin with dashes when it is given apart.
   EXPECT_EQ(Parse({"--dump-text", "--x"}).options.dumpTextFile, "--x");
   // The speakers: full level and the card's own stereo unless asked.
@@ -140,6 +144,9 @@ TEST(HostOptions, RefusedFormsEndWithCode2) {
       {"--video-scale", "04"},
       {"--video-scale", "2x"},
       {"--video-scale="},
+      {"--pictures-dir="},
+      {"--videos-dir", ""},
+      {"--print-config=yes"},
   };
   for (const auto& c : cases) {
     Parsed p = Parse(c);

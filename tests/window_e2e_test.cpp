@@ -439,13 +439,23 @@ TEST_F(WindowTest, WaitEventsHandlesTheKeyThatEndsTheWait) {
 
 // Without a window manager (Xvfb) nobody answers a full-screen request: the
 // window covers the screen itself, and goes back to where it was.
+// The settings file keeps the size out of full screen.
 TEST_F(WindowTest, F11AndAltEnterToggleFullScreenWithoutCursor) {
+  int w, h;
+  bool full;
+  EXPECT_FALSE(window_->Placement(w, h, full)) << "never opened";
   window_->SetVisible(true);
+  SDL_SetWindowSize(Sdl(), 800, 600);
+  ASSERT_TRUE(WaitForSize(800, 600));
   int w0, h0;
   SDL_GetWindowSize(Sdl(), &w0, &h0);
   SendKey(SDLK_F11, SDL_SCANCODE_F11);
   window_->Pump();
   EXPECT_TRUE(WaitForSize(1920, 1080));
+  ASSERT_TRUE(window_->Placement(w, h, full));
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  EXPECT_TRUE(full);
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
   std::vector<uint32_t> px;
   TestPicture pic;
@@ -460,6 +470,11 @@ TEST_F(WindowTest, F11AndAltEnterToggleFullScreenWithoutCursor) {
   EXPECT_TRUE(WaitForSize(w0, h0));
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
   EXPECT_EQ(keyboard::Waiting(), 0);
+  // Closed (text mode), it still says where it was.
+  window_->SetVisible(false);
+  ASSERT_TRUE(window_->Placement(w, h, full));
+  EXPECT_EQ(w, 800);
+  EXPECT_FALSE(full);
 }
 
 TEST_F(WindowTest, FullScreenOptionOpensFullScreen) {

@@ -11,11 +11,12 @@
 #include <cstring>
 #include <vector>
 
-#include "host/record/capture_files.h"
 #include "host/clock.h"
+#include "host/record/capture_files.h"
 #include "host/record/framelog.h"
 #include "host/record/recorder.h"
 #include "host/render/text_render.h"
+#include "host/settings_file.h"
 #include "host/sound/sdl_audio.h"
 #include "host/tty/terminal.h"
 #include "host/window/window.h"
@@ -79,6 +80,9 @@ class InteractiveHost final : public pc::Host {
         terminal_(std::move(terminal)),
         audio_(CreateSdlAudio()),
         recorder_(options),
+        videosDir_(options.videosDir),
+        settingsFile_(options.settingsFile),
+        remember_(options.remember && !options.settingsFile.empty()),
         textInWindow_(textInWindow) {
     // Sleeps end when asked, not up to 50 us later: the retraces are
     // seen on time.
@@ -262,6 +266,11 @@ class InteractiveHost final : public pc::Host {
     recorder_.Close();
     bool endScreen = textInWindow_ && mode_ == pc::kTextMode && text_.Drawn();
     if (endScreen) HoldEndScreen();
+    int w = 0, h = 0;
+    bool fullscreen = false;
+    if (remember_ && window_->Placement(w, h, fullscreen)) {
+      RememberWindowPlacement(settingsFile_, w, h, fullscreen);
+    }
     window_.reset();
     // The end screen is left on the terminal too, as the program leaves it there.
     if (endScreen && isatty(STDOUT_FILENO)) {
@@ -334,12 +343,12 @@ class InteractiveHost final : public pc::Host {
       if (recorder_.CapturesSound()) {
         sound = recorder_.StopSoundCapture();
       } else {
-        recorder_.StartSoundCapture(CaptureDirectory("XDG_VIDEOS_DIR", "Videos"));
+        recorder_.StartSoundCapture(CaptureDirectory(videosDir_, "XDG_VIDEOS_DIR", "Videos"));
       }
     } else if (recorder_.CapturesVideo()) {
       video = recorder_.StopVideoCapture();
     } else {
-      recorder_.StartVideoCapture(CaptureDirectory("XDG_VIDEOS_DIR", "Videos"));
+      recorder_.StartVideoCapture(CaptureDirectory(videosDir_, "XDG_VIDEOS_DIR", "Videos"));
     }
     if (audio_) audio_->Unlock();
     if (sound) sound->Close(recorder_.NextRetrace());
@@ -377,6 +386,10 @@ class InteractiveHost final : public pc::Host {
   int64_t soundSince_ = -1;                 // when the recorded device opened
   std::atomic<int64_t> recordedFrames_{0};  // sample frames recorded since
   void* user_ = nullptr;
+  const std::string videosDir_;  // asked for (empty: the XDG videos directory's)
+  // The settings file, and whether the window's placement is kept there.
+  const std::string settingsFile_;
+  const bool remember_;
   int64_t start_ = 0;
   int clock_ = -1;           // the retrace timer (timerfd), -1 without one
   int64_t armedAt_ = -1;     // the deadline it is set for (monotonic us)

@@ -28,6 +28,9 @@ bool MakeDirectory(const std::string& path) {
 }  // namespace
 
 std::string UserDirectory(const char* key) {
+  // The environment first: a session that sets it means it.
+  const char* set = std::getenv(key);
+  if (set && *set == '/') return set == Home() ? std::string() : std::string(set);
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string file = config && *config == '/' ? std::string(config) : Home() + "/.config";
   if (file.empty() || file == "/.config") return {};
@@ -56,7 +59,11 @@ std::string UserDirectory(const char* key) {
   return found;
 }
 
-std::string CaptureDirectory(const char* key, const char* fallback) {
+std::string CaptureDirectory(const std::string& chosen, const char* key, const char* fallback) {
+  if (!chosen.empty()) {
+    MakeDirectory(chosen);
+    return chosen;
+  }
   std::string user = UserDirectory(key);
   if (!user.empty() && MakeDirectory(user + "/quordemo")) return user + "/quordemo";
   if (!Home().empty()) {

@@ -43,7 +43,8 @@ class SdlWindow final : public Window {
       : fullscreen_(settings.fullscreen),
         width_(settings.width),
         height_(settings.height),
-        scaler_(settings.scaler) {}
+        scaler_(settings.scaler),
+        picturesDir_(settings.picturesDir) {}
 
   ~SdlWindow() override {
     Close();
@@ -97,6 +98,14 @@ class SdlWindow final : public Window {
     return x11_->ConnectionFd();
   }
 
+  bool Placement(int& width, int& height, bool& fullscreen) const override {
+    if (placedW_ <= 0) return false;
+    width = placedW_;
+    height = placedH_;
+    fullscreen = fullscreen_;
+    return true;
+  }
+
   uint32_t WindowIdForTest() const override { return window_ ? SDL_GetWindowID(window_) : 0; }
 
   bool ReadPixelsForTest(std::vector<uint32_t>& argb, int& width, int& height) override {
@@ -118,6 +127,7 @@ class SdlWindow final : public Window {
       Close();
       return;
     }
+    KeepPlacement();
     if (fullscreen_) ApplyFullscreen();
     SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
     SDL_StartTextInput();
@@ -149,7 +159,13 @@ class SdlWindow final : public Window {
     return window;
   }
 
+  // The size out of full screen, as the person left it.
+  void KeepPlacement() {
+    if (window_ && !fullscreen_) SDL_GetWindowSize(window_, &placedW_, &placedH_);
+  }
+
   void Close() {
+    KeepPlacement();
     // The output before the X link and the window it draws into.
     output_.reset();
     x11_.reset();
@@ -178,6 +194,9 @@ class SdlWindow final : public Window {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+            KeepPlacement();
+            dirty_ = true;
+            break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_MAXIMIZED:
             dirty_ = true;
@@ -238,6 +257,7 @@ class SdlWindow final : public Window {
   }
 
   void ToggleFullscreen() {
+    KeepPlacement();
     fullscreen_ = !fullscreen_;
     if (!window_) return;
     ApplyFullscreen();
@@ -271,8 +291,9 @@ class SdlWindow final : public Window {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     PictureRect shown = FitPicture(w, h);
-    std::string name = SaveScreenshot(CaptureDirectory("XDG_PICTURES_DIR", "Pictures"), picture_,
-                                      scaler_, shown.w, shown.h);
+    std::string name =
+        SaveScreenshot(CaptureDirectory(picturesDir_, "XDG_PICTURES_DIR", "Pictures"), picture_,
+                       scaler_, shown.w, shown.h);
     if (name.empty()) return;
     flash_ = name;
     flashUntil_ = SDL_GetTicks64() + 2000;
@@ -307,9 +328,11 @@ class SdlWindow final : public Window {
   OutputChoice choice_;
   std::unique_ptr<WindowOutput> output_;  // how the picture reaches the screen
   bool fullscreen_;
-  int width_, height_;  // the window's size asked for (0: fit the desktop)
+  int width_, height_;             // the window's size asked for (0: fit the desktop)
+  int placedW_ = 0, placedH_ = 0;  // its last size out of full screen
   render::Scaler scaler_;
-  bool dirty_ = true;  // the window needs drawing again
+  const std::string picturesDir_;  // asked for (empty: the XDG pictures directory's)
+  bool dirty_ = true;              // the window needs drawing again
   WindowPicture picture_;
   WindowKeyMapper keys_;
   uint32_t keystrokes_ = 0;
@@ -325,6 +348,7 @@ WindowSettings WindowSettingsFrom(const HostOptions& options) {
   WindowSettings s;
   s.fullscreen = options.fullscreen;
   s.scaler = options.scaler;
+  s.picturesDir = options.picturesDir;
   if (options.width > 0 && options.height > 0) {
     s.width = options.width;
     s.height = options.height;

@@ -45,6 +45,13 @@ class Window {
   // What is being recorded, for the title ("" when nothing is).
   virtual void SetRecordingNote(const std::string& note) { (void)note; }
 
+  // Where the window last was, for the settings file: its size out of full
+  // screen, and whether it was full screen. False while it has never opened.
+  virtual bool Placement(int& width, int& height, bool& fullscreen) const {
+    (void)width, (void)height, (void)fullscreen;
+    return false;
+  }
+
   // For tests: the SDL id of the open window (0 while closed), and the
   // picture it shows, drawn again and read back as ARGB8888 rows of `width`.
   virtual uint32_t WindowIdForTest() const { return 0; }
@@ -73,6 +80,7 @@ struct WindowSettings {
   bool fullscreen = false;
   int width = 0, height = 0;
   render::Scaler scaler = render::Scaler::kSharp;
+  std::string picturesDir;  // where screenshots go (empty: the XDG pictures directory's)
 };
 WindowSettings WindowSettingsFrom(const host::HostOptions& options);
 
