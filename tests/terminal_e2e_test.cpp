@@ -337,12 +337,13 @@ TEST(TerminalProgram, NoColourMeansNoColourSequences) {
 }
 
 // TERM=dumb: a terminal that understands no escape sequence gets none, only
-// the dialog's lines.
+// the dialog's lines; the question stands there before it is answered.
 TEST(TerminalProgram, DumbTerminalGetsNoEscapeSequence) {
   Child::Setup setup;
   setup.env = {"TERM=dumb"};
   Child c(setup);
   ASSERT_EQ(c.RawModes().c_lflag & ICANON, 0u);
+  ASSERT_TRUE(c.WaitFor("Soundcard? (Y/N) : ")) << c.out;
   c.pty.Type("n");
   ASSERT_TRUE(c.WaitFor("compatible.")) << c.out;
   c.pty.Type("\x03");
@@ -358,9 +359,14 @@ TEST(TerminalProgram, OutputIntoAFileIsPlainText) {
   Child::Setup setup;
   setup.outputToFile = true;
   Child c(setup);
-  // A row is written once the cursor has left it: the question shows when
-  // it is answered. Keys are typed once the terminal is in raw mode.
+  // A row is written once the cursor has left it, and as far as it goes
+  // while the program waits for a key: the question can be read before it is
+  // answered. Keys are typed once the terminal is in raw mode.
   ASSERT_EQ(c.RawModes().c_lflag & ICANON, 0u);
+  for (int i = 0; i < 500 && c.Stdout().find("(Y/N) : ") == std::string::npos; i++) {
+    usleep(10000);
+  }
+  ASSERT_NE(c.Stdout().find("Soundcard? (Y/N) : "), std::string::npos) << c.Stdout();
   c.pty.Type("n");
   for (int i = 0; i < 500 && c.Stdout().find("compatible.") == std::string::npos; i++) {
     usleep(10000);

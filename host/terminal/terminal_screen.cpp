@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/terminal/cp437.h"
 #include "host/render/frame_rgb.h"
 #include "host/render/text_render.h"
+#include "host/terminal/cp437.h"
 
 namespace host {
 namespace {
@@ -332,6 +332,10 @@ void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow,
     out.insert(start, "\033[?7l");
     out += "\033[?7h";
   }
+}
+
+void TextScreen::Waiting(std::string& out) {
+  if (output_ == TextOutput::kRecord) record_.Waiting(out);
 }
 
 void TextScreen::Show(const pc::TextView& view, std::string& out) {

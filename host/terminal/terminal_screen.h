@@ -56,6 +56,9 @@ class TextScreen {
   // At the end: the cursor to the start of a line below everything shown,
   // unless it stands at the start of one; plain colours.
   void EndLine(std::string& out);
+  // The program waits for a key or a line. A screen shows everything already; a record writes
+  // the cursor's row so far, so that a question can be read before it is answered.
+  void Waiting(std::string& out);
 
  private:
   struct Row {

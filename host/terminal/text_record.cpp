@@ -25,14 +25,32 @@ int LastFilledRow(const uint8_t* page) {
 
 }  // namespace
 
-void TextRecord::WriteRow(const uint8_t* row, std::string& out) {
-  int end = kColumns;
-  while (end > 0 && Blank(row[(end - 1) * 2])) end--;
-  for (int c = 0; c < end; c++) {
-    const Utf8Glyph& g = Cp437Utf8(row[c * 2]);
+// Writes cells 0..end-1 of a row on the record's line `line`. What an earlier wait wrote of the
+// same line stays: only the rest follows, and cells that changed since (a typed line edited) are
+// taken back with backspaces first.
+void TextRecord::WriteCells(const uint8_t* row, int end, int64_t line, std::string& out) {
+  std::string cells;
+  for (int c = 0; c < end; c++) cells += static_cast<char>(Blank(row[c * 2]) ? ' ' : row[c * 2]);
+  size_t same = 0;
+  if (partialLine_ == line) {
+    while (same < partial_.size() && same < cells.size() && partial_[same] == cells[same]) same++;
+    for (size_t i = same; i < partial_.size(); i++) out += "\b \b";
+  }
+  for (size_t c = same; c < cells.size(); c++) {
+    const Utf8Glyph& g = Cp437Utf8(static_cast<uint8_t>(cells[c]));
     out.append(g.bytes, static_cast<size_t>(g.length));
   }
+  partialLine_ = line;
+  partial_ = std::move(cells);
+}
+
+void TextRecord::WriteRow(int64_t line, const uint8_t* row, std::string& out) {
+  int end = kColumns;
+  while (end > 0 && Blank(row[(end - 1) * 2])) end--;
+  WriteCells(row, end, line, out);
   out += '\n';
+  partialLine_ = -1;
+  partial_.clear();
 }
 
 // Writes the page's rows on the record's lines written_..line-1.
@@ -45,7 +63,7 @@ void TextRecord::WriteUpTo(int64_t line, std::string& out) {
   for (; written_ < line; written_++) {
     int64_t row = written_ - origin_;
     if (row >= 0 && row < kRows) {
-      WriteRow(page_ + row * kRowBytes, out);
+      WriteRow(written_, page_ + row * kRowBytes, out);
     } else {
       out += '\n';
     }
@@ -63,7 +81,19 @@ void TextRecord::Show(const pc::TextView& view, std::string& out) {
   }
   std::memcpy(page_, view.cells, sizeof page_);
   cursorRow_ = std::clamp(view.cursorRow, 0, kRows - 1);
+  cursorCol_ = std::clamp(view.cursorCol, 0, kColumns);
   WriteUpTo(origin_ + cursorRow_, out);
+}
+
+void TextRecord::Waiting(std::string& out) {
+  const int64_t line = origin_ + cursorRow_;
+  WriteUpTo(line, out);
+  if (written_ != line) return;
+  const uint8_t* row = page_ + cursorRow_ * kRowBytes;
+  int end = kColumns;
+  while (end > cursorCol_ && Blank(row[(end - 1) * 2])) end--;
+  if (end == 0 && partialLine_ != line) return;
+  WriteCells(row, end, line, out);
 }
 
 // Everything the page holds that is not written yet.
@@ -75,7 +105,7 @@ void TextRecord::Clear(std::string& out) {
   Flush(out);
   std::memset(page_, 0, sizeof page_);
   origin_ = written_;
-  cursorRow_ = 0;
+  cursorRow_ = cursorCol_ = 0;
 }
 
 void TextRecord::Teletype(const char* text, int length, std::string& out) {

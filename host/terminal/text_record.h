@@ -22,9 +22,14 @@ class TextRecord {
   void Teletype(const char* text, int length, std::string& out);
   // At the end: everything the page holds, ending with a line end.
   void EndLine(std::string& out);
+  // The program waits for a key or a line: the cursor's row is written as far as the cursor (or
+  // its last character), without its line end, so that a question can be read before it is
+  // answered. The row's line end and the rest come when the cursor leaves it.
+  void Waiting(std::string& out);
 
  private:
-  void WriteRow(const uint8_t* row, std::string& out);
+  void WriteRow(int64_t line, const uint8_t* row, std::string& out);
+  void WriteCells(const uint8_t* row, int end, int64_t line, std::string& out);
   void WriteUpTo(int64_t line, std::string& out);
   void Flush(std::string& out);
 
@@ -32,6 +37,9 @@ class TextRecord {
   int64_t origin_ = 0;                     // the record's line of page row 0
   int64_t written_ = 0;                    // lines 0..written_-1 are in the record
   int cursorRow_ = 0;
+  int cursorCol_ = 0;
+  int64_t partialLine_ = -1;  // the record's line written in part (by Waiting), or -1
+  std::string partial_;       // its characters written so far, one byte a cell
   uint32_t scrolls_ = 0;
   bool midLine_ = false;  // teletype text left a line unfinished
 };

@@ -182,6 +182,11 @@ bool Terminal::Poll(int64_t timeoutUs, int alsoFd, int clockFd) {
   }
   keys_.Flush(MonotonicUs(), events_);
   Deliver();
+  if (timeoutUs != 0) {
+    // Output that is no screen gets the question before the answer.
+    screen_.Waiting(batch_);
+    if (!batch_.empty()) Send();
+  }
   int64_t wait = timeoutUs;
   if (int64_t due = keys_.Deadline(); due >= 0) {
     int64_t left = std::max<int64_t>(0, due - MonotonicUs());
