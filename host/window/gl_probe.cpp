@@ -36,6 +36,17 @@ void Ask(int out) {
   if (int null = open("/dev/null", 0); null >= 0) dup2(null, STDERR_FILENO);
   Display* x = XOpenDisplay(nullptr);
   if (!x) return say("N", nullptr);
+  // A GPU draws GL for an X client only by direct rendering, which Mesa's
+  // drivers reach through DRI3 or DRI2 and NVIDIA's through its own
+  // extension. A server that offers none of them (Xvfb, a display forwarded
+  // over ssh) gives GL rasterised on the CPU at best: that is told at once,
+  // without the tens of milliseconds of loading GL to hear the same.
+  int opcode = 0, event = 0, error = 0;
+  bool directRendering = false;
+  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+    if (XQueryExtension(x, extension, &opcode, &event, &error)) directRendering = true;
+  }
+  if (!directRendering) return say("S", "no direct rendering");
   void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!gl) return say("N", nullptr);
   using ChooseVisual = XVisualInfo* (*)(Display*, int, int*);
