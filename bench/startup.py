@@ -16,7 +16,11 @@ falls on all of them alike.
         [--json FILE]
 
 The exec moment is taken by the child itself just before execve and sent to
-the parent through a pipe that the exec closes. A window's pixels are looked
+the parent through a pipe that the exec closes. Each run starts on an X
+server that has been quiet for a moment (QUIET_S): Xvfb takes a connection
+that comes within tens of milliseconds of another one closing some 40 ms
+late, which a person starting the program does not meet and which would
+only measure the run before. A window's pixels are looked
 at by polling XGetImage as fast as the server answers (a millisecond or two
 of resolution; the same for both).
 """
@@ -37,6 +41,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from window_run import X, start_xvfb  # noqa: E402
 
 DIALOG = b"Quorlax Promo"
+QUIET_S = 0.3
 ZPIXMAP = 2
 
 DOSBOX_CONF = """[sdl]
@@ -267,12 +272,16 @@ def main():
         version_run(program, env)
         dialog_run(program, env)
         for _ in range(a.runs):
+            time.sleep(QUIET_S)
             runs["version"].append(version_run(program, env))
+            time.sleep(QUIET_S)
             runs["dialog"].append(dialog_run(program, env))
+            time.sleep(QUIET_S)
             runs["window_text"].append(window_run(
                 [program, "--window-text", "--size", "640x480"], b"Quorlax", display, env,
                 os.path.dirname(program)))
             if a.peer:
+                time.sleep(QUIET_S)
                 runs["peer"].append(window_run([a.peer, "-conf", conf], b"DOSBox", display, env,
                                                home))
     finally:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "host/record/capture_files.h"
@@ -11,6 +12,7 @@
 #include "host/window/window_keys.h"
 #include "host/window/window_output.h"
 #include "host/window/window_picture.h"
+#include "host/window/window_start.h"
 #include "host/window/x11_output.h"
 #include "platform/host.h"
 
@@ -359,6 +361,26 @@ WindowSettings WindowSettingsFrom(const HostOptions& options) {
   return s;
 }
 
+namespace {
+
+// The video system up on a display that shows something: with no display SDL
+// falls back to a driver that shows nothing, and a show nobody can see is no
+// window, unless that driver was asked for by name.
+bool VideoUp() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool invisible =
+      driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
+  if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   // The host handles SIGINT and SIGTERM itself; the present never waits for
   // the vsync; the low-resolution picture is scaled by whole source pixels,
@@ -369,26 +391,42 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   // No display to connect to: say no before SDL probes its drivers (and
   // prints their complaints).
-  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
-    return nullptr;
-  }
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if (!asked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return nullptr;
+#ifndef _WIN32
+  // A display that does not answer is no display, told before the dialog.
+  std::shared_ptr<void> answered = asked ? nullptr : DisplayAnswers();
+  if (!asked && !answered) return nullptr;
+#endif
   // Whether GL is worth it is asked before SDL opens its own connection (a
   // child must not share it) and before any thread starts.
-  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   bool named = renderer && *renderer;
   if ((!asked || SDL_strcasecmp(asked, "x11") == 0) && !named) StartGlProbe();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  // With no display SDL falls back to a driver that shows nothing; a show
-  // nobody can see is no window, unless that driver was asked for by name.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  bool invisible =
-      driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0);
-  if (invisible && !(asked && SDL_strcasecmp(asked, driver) == 0)) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return nullptr;
-  }
-  return std::make_unique<SdlWindow>(settings);
+  // A driver asked for by name is started here and now (it answers at once
+  // whether it works).
+  if (asked) return VideoUp() ? std::make_unique<SdlWindow>(settings) : nullptr;
+#ifdef _WIN32
+  // Windows keeps a window's messages on the thread that made it: no thread.
+  return VideoUp() ? std::make_unique<SdlWindow>(settings) : nullptr;
+#else
+  // The video system's own start takes tens of milliseconds that the dialog
+  // does not need: it runs beside the dialog's first lines. Should it fail
+  // on a display that took the connection, the run ends as without one, as
+  // soon as the window is first asked for.
+  return StartWindowAside(
+      [answered = std::move(answered)]() mutable {
+        bool up = VideoUp();
+        answered.reset();
+        return up;
+      },
+      [settings] { return std::make_unique<SdlWindow>(settings); },
+      [] {
+        std::fprintf(stderr,
+                     "quordemo: no display for the window; use --headless to run without one\n");
+        std::exit(1);
+      });
+#endif
 }
 
 }  // namespace host

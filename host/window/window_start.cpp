@@ -1,0 +1,157 @@
+#include "host/window/window_start.h"
+
+// POSIX and X11 only: Windows starts its window where it is asked for.
+#ifndef _WIN32
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+
+// Xlib last: its macros clash with everything.
+#include <X11/Xlib.h>
+
+namespace host {
+namespace {
+
+bool WaylandAnswers() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  if (!name || !*name) return false;
+  std::string path = name;
+  if (path[0] != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  sockaddr_un address{};
+  if (path.size() >= sizeof address.sun_path) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  bool answered = connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  close(s);
+  return answered;
+}
+
+std::shared_ptr<void> XAnswers() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return nullptr;
+  Display* x = XOpenDisplay(nullptr);
+  if (!x) return nullptr;
+  return std::shared_ptr<void>(
+      x, [](void* display) { XCloseDisplay(static_cast<Display*>(display)); });
+}
+
+// Until its first use the window is the thread that starts the video
+// system; then the window made from it, every call handed on. Only the
+// caller's thread touches the window: the thread is joined first.
+class WindowAside final : public Window {
+ public:
+  WindowAside(std::function<bool()> start, std::function<std::unique_ptr<Window>()> make,
+              std::function<void()> failed)
+      : make_(std::move(make)), failed_(std::move(failed)) {
+    // Signals stay with the program's own thread, whose waits they cut
+    // short: the start's thread blocks them all.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    thread_ = std::thread([this, start = std::move(start)] { up_ = start(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  ~WindowAside() override {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void SetVisible(bool visible) override {
+    if (Window* w = Ready()) w->SetVisible(visible);
+  }
+  void Present(const pc::Snapshot& snap) override {
+    if (Window* w = Ready()) w->Present(snap);
+  }
+  void PresentRgba(const uint8_t* rgba, int width, int height) override {
+    if (Window* w = Ready()) w->PresentRgba(rgba, width, height);
+  }
+  // No window yet, no keystrokes yet: asking does not wait for the start.
+  uint32_t Keystrokes() const override { return window_ ? window_->Keystrokes() : 0; }
+  void Pump() override {
+    if (Window* w = Ready()) w->Pump();
+  }
+  void WaitEvents(int64_t timeoutUs) override {
+    if (Window* w = Ready()) {
+      w->WaitEvents(timeoutUs);
+      return;
+    }
+    // Nothing to wait on: the time passes all the same.
+    timespec pause{static_cast<time_t>(timeoutUs / 1000000),
+                   static_cast<long>(timeoutUs % 1000000 * 1000)};
+    if (timeoutUs > 0) nanosleep(&pause, nullptr);
+  }
+  int WaitFd() override {
+    Window* w = Ready();
+    return w ? w->WaitFd() : -1;
+  }
+  void OnCapture(const std::function<void(Capture)>& handler) override {
+    onCapture_ = handler;
+    if (window_) window_->OnCapture(handler);
+  }
+  void SetRecordingNote(const std::string& note) override {
+    note_ = note;
+    if (window_) window_->SetRecordingNote(note);
+  }
+  uint32_t WindowIdForTest() const override { return window_ ? window_->WindowIdForTest() : 0; }
+  bool ReadPixelsForTest(std::vector<uint32_t>& argb, int& width, int& height) override {
+    Window* w = Ready();
+    return w && w->ReadPixelsForTest(argb, width, height);
+  }
+
+ private:
+  Window* Ready() {
+    if (thread_.joinable()) {
+      thread_.join();
+      if (up_) {
+        window_ = make_();
+        if (window_ && onCapture_) window_->OnCapture(onCapture_);
+        if (window_ && !note_.empty()) window_->SetRecordingNote(note_);
+      }
+      if (!window_ && failed_) failed_();
+    }
+    return window_.get();
+  }
+
+  std::function<std::unique_ptr<Window>()> make_;
+  std::function<void()> failed_;
+  std::thread thread_;
+  bool up_ = false;  // written by the thread, read after the join
+  std::unique_ptr<Window> window_;
+  std::function<void(Capture)> onCapture_;
+  std::string note_;
+};
+
+}  // namespace
+
+std::shared_ptr<void> DisplayAnswers() {
+  if (std::shared_ptr<void> x = XAnswers()) return x;
+  // A compositor's socket is no connection to keep: any non-null answer.
+  static int wayland;
+  return WaylandAnswers() ? std::shared_ptr<void>(&wayland, [](void*) {}) : nullptr;
+}
+
+std::unique_ptr<Window> StartWindowAside(std::function<bool()> start,
+                                         std::function<std::unique_ptr<Window>()> make,
+                                         std::function<void()> failed) {
+  return std::make_unique<WindowAside>(std::move(start), std::move(make), std::move(failed));
+}
+
+}  // namespace host
+
+#endif  // _WIN32
