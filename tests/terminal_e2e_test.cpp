@@ -33,7 +33,7 @@ struct Child {
   // How the child is started: its terminal's width, more environment, and
   // standard output into a file instead of the terminal.
   struct Setup {
-    const char* videoDriver = "dummy";
+    const char* videoDriver = "dummy";  // SDL_VIDEODRIVER; null: none named
     int columns = 80;
     std::vector<std::string> env;
     bool outputToFile = false;
@@ -55,8 +55,8 @@ struct Child {
     child.closeInChild = {pty.master};
     child.defaultSignals = true;
     std::vector<std::string> env = {"COLORTERM=truecolor", "TERM=xterm-256color",
-                                    std::string("SDL_VIDEODRIVER=") + setup.videoDriver,
                                     "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    if (setup.videoDriver) env.push_back(std::string("SDL_VIDEODRIVER=") + setup.videoDriver);
     // The setup's own entries take the place of those of the same name.
     for (const std::string& e : setup.env) {
       std::string name = e.substr(0, e.find('=') + 1);
@@ -249,17 +249,37 @@ TEST(TerminalProgram, StopAndContinue) {
 }
 
 // Without a window there is no show: one line on stderr, exit code 1, and
-// the terminal untouched, before the dialog begins.
+// the terminal untouched, before the dialog begins. Also when the display
+// named is not there: that is asked before the window's slow start, which
+// goes beside the dialog.
 TEST(TerminalProgram, NoDisplayEndsBeforeTheDialog) {
-  Child c("no-such-driver");
-  EXPECT_EQ(c.Wait(), 1);
-  EXPECT_EQ(c.out, "");
-  EXPECT_TRUE(c.ModesRestored());
-  std::ifstream err(c.dir / "err");
-  std::string line;
-  std::getline(err, line);
-  EXPECT_EQ(line, "quordemo: no display for the window; use --headless to run without one");
-  EXPECT_FALSE(std::getline(err, line));
+  struct Case {
+    const char* videoDriver;
+    std::vector<std::string> env;
+  };
+  const Case cases[] = {
+      {"no-such-driver", {}},
+      {nullptr, {}},
+      // Display numbers no X server here serves, a compositor that is not there.
+      {nullptr, {"DISPLAY=:4093"}},
+      {"x11", {"DISPLAY=:4093"}},
+      {nullptr, {"WAYLAND_DISPLAY=quordemo-no-compositor", "XDG_RUNTIME_DIR=/tmp"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.env.empty() ? std::string(k.videoDriver ? k.videoDriver : "nothing") : k.env[0]);
+    Child::Setup setup;
+    setup.videoDriver = k.videoDriver;
+    setup.env = k.env;
+    Child c(setup);
+    EXPECT_EQ(c.Wait(), 1);
+    EXPECT_EQ(c.out, "");
+    EXPECT_TRUE(c.ModesRestored());
+    std::ifstream err(c.dir / "err");
+    std::string line;
+    std::getline(err, line);
+    EXPECT_EQ(line, "quordemo: no display for the window; use --headless to run without one");
+    EXPECT_FALSE(std::getline(err, line));
+  }
 }
 
 // The terminal closes under the program: it ends the clean way.

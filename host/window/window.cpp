@@ -393,19 +393,21 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   // prints their complaints).
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (!asked && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return nullptr;
+  // Another driver asked for by name is started here and now (it answers at
+  // once whether it works); the display's own start goes beside the dialog.
+  const bool x11 = asked && SDL_strcasecmp(asked, "x11") == 0;
+  const bool aside = !asked || x11;
 #ifndef _WIN32
   // A display that does not answer is no display, told before the dialog.
-  std::shared_ptr<void> answered = asked ? nullptr : DisplayAnswers();
-  if (!asked && !answered) return nullptr;
+  std::shared_ptr<void> answered = aside ? DisplayAnswers() : nullptr;
+  if (aside && !answered) return nullptr;
 #endif
   // Whether GL is worth it is asked before SDL opens its own connection (a
   // child must not share it) and before any thread starts.
   const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   bool named = renderer && *renderer;
-  if ((!asked || SDL_strcasecmp(asked, "x11") == 0) && !named) StartGlProbe();
-  // A driver asked for by name is started here and now (it answers at once
-  // whether it works).
-  if (asked) return VideoUp() ? std::make_unique<SdlWindow>(settings) : nullptr;
+  if ((!asked || x11) && !named) StartGlProbe();
+  if (!aside) return VideoUp() ? std::make_unique<SdlWindow>(settings) : nullptr;
 #ifdef _WIN32
   // Windows keeps a window's messages on the thread that made it: no thread.
   return VideoUp() ? std::make_unique<SdlWindow>(settings) : nullptr;
