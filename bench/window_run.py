@@ -17,6 +17,10 @@ floor_x_cpu and its lateness, floor_median_us and floor_p99_us).
 
     python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
         [--option ARG]... [--floor build/bench/retrace_floor] [--json FILE]
+        [--screen 1920x1080]
+
+A full-screen run is --screen 3840x2160 --sizes 3840x2160 --option=--fullscreen:
+the stars are measured full screen, and F11 goes to a window and back.
 
 Window sizes are asked for with --size WxH when the program knows it, else
 with --scale N. Needs Xvfb, and libX11 and libXtst for finding the window and
@@ -132,10 +136,11 @@ class X:
 XK_F11 = 0xFFC8
 
 
-def start_xvfb():
+def start_xvfb(screen=None):
+    screen = screen or SCREEN
     r, w = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{SCREEN[0]}x{SCREEN[1]}x24",
+        ["Xvfb", "-displayfd", str(w), "-screen", "0", f"{screen[0]}x{screen[1]}x24",
          "-nolisten", "tcp"], pass_fds=(w,), stdin=subprocess.DEVNULL,
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(w)
@@ -199,8 +204,9 @@ def knows_size(program):
 
 
 class Run:
-    def __init__(self, program, size, extra, floor=None):
+    def __init__(self, program, size, extra, floor=None, screen=None):
         self.program = program
+        self.screen = screen
         self.floor = floor
         self.size = size
         self.extra = extra
@@ -253,7 +259,7 @@ class Run:
         return rows
 
     def go(self):
-        self.xvfb, display = start_xvfb()
+        self.xvfb, display = start_xvfb(self.screen)
         x = X(display)
         # The floor first, on the same X server, before the program loads it.
         try:
@@ -418,7 +424,9 @@ def main():
     ap.add_argument("--floor", help="the floor program (default: bench/retrace_floor beside "
                     "the program)")
     ap.add_argument("--json")
+    ap.add_argument("--screen", default="%dx%d" % SCREEN, help="the X server's screen")
     a = ap.parse_args()
+    screen = tuple(int(v) for v in a.screen.split("x"))
     floor = a.floor or os.path.join(os.path.dirname(os.path.abspath(a.program)), "bench",
                                     "retrace_floor")
     if not os.access(floor, os.X_OK):
@@ -426,7 +434,7 @@ def main():
     results = []
     for s in a.sizes.split(","):
         w, h = (int(v) for v in s.split("x"))
-        r = Run(os.path.abspath(a.program), (w, h), a.option, os.path.abspath(floor)).go()
+        r = Run(os.path.abspath(a.program), (w, h), a.option, os.path.abspath(floor), screen).go()
         results.append(r)
         print(json.dumps(r), flush=True)
     if a.json:
