@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/card_stream.h"
 #include "host/clock.h"
 #include "host/record/capture_files.h"
 #include "host/record/framelog.h"
@@ -18,6 +19,7 @@
 #include "host/render/text_render.h"
 #include "host/settings_file.h"
 #include "host/sound/sdl_audio.h"
+#include "host/sound/speaker_mix.h"
 #include "host/tty/terminal.h"
 #include "host/window/window.h"
 
@@ -78,8 +80,10 @@ class InteractiveHost final : public pc::Host {
                   const host::HostOptions& options, bool textInWindow)
       : window_(std::move(window)),
         terminal_(std::move(terminal)),
-        audio_(CreateSdlAudio()),
+        audio_(CreateSdlAudio(options.audioDevice)),
         recorder_(options),
+        volume_(options.volume),
+        separation_(options.stereoSeparation),
         videosDir_(options.videosDir),
         settingsFile_(options.settingsFile),
         remember_(options.remember && !options.settingsFile.empty()),
@@ -190,6 +194,13 @@ class InteractiveHost final : public pc::Host {
     // busy too (the newest picture again), so the video keeps the clock.
     recorder_.Frame(snap);
     KeepSoundTimeline();
+    // Without a device the card plays on the retrace clock, as on the
+    // headless host: into the recordings, and on so that a capture started
+    // later finds the song where it is.
+    if (card_.IsOpen()) {
+      card_.PullUntilRetrace(
+          snap.retrace, [this](const uint8_t* pcm, size_t bytes) { recorder_.Audio(pcm, bytes); });
+    }
   }
 
   void ModeSet(int mode) override {
@@ -233,21 +244,33 @@ class InteractiveHost final : public pc::Host {
 
   void TeletypeOutput(const char* text, int length) override { terminal_->Teletype(text, length); }
 
+  // The card is there whether or not this machine has speakers for it: the
+  // dialog's answers decide, as they always did.
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
     if (!audio_) return false;
-    // A recording hears what the device plays: the pull goes through here,
+    // A recording hears what the card plays: the pull goes through here,
     // also for a capture that the window's keys may start later.
     pull_ = pull;
     user_ = user;
     format_ = format;
     recordedFrames_ = 0;
     recorder_.OpenAudio(format, retrace_);
-    if (!audio_->Open(format, RecordingPull, this)) return false;
+    speakers_.Start(format, volume_, separation_);
+    if (!audio_->Open(format, RecordingPull, this)) {
+      if (!toldNoDevice_) {
+        std::fprintf(stderr, "quordemo: no sound device (%s): the show plays without sound\n",
+                     audio_->Failure().c_str());
+        toldNoDevice_ = true;
+      }
+      card_.Open(format, pull, user, retrace_);
+      return true;
+    }
     soundSince_ = Now();
     return true;
   }
   void CloseSound() override {
     if (audio_) audio_->Close();
+    card_.Close();
     soundSince_ = -1;
     recorder_.CloseAudio();
   }
@@ -303,11 +326,19 @@ class InteractiveHost final : public pc::Host {
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Terminal> terminal_;
+  // The device's thread: the card's output into the recordings as it is,
+  // then to the speakers at the listener's level. While the machine is paused
+  // the card does not play and the speakers fade out.
   static void RecordingPull(void* self, uint8_t* out, int bytes) {
     auto* host = static_cast<InteractiveHost*>(self);
+    if (host->speakers_.Paused()) {
+      host->speakers_.Hold(out, bytes);
+      return;
+    }
     host->pull_(host->user_, out, bytes);
     host->recorder_.Audio(out, static_cast<size_t>(bytes));
     host->recordedFrames_ += bytes / (host->format_.channels * host->format_.bits / 8);
+    host->speakers_.Play(out, bytes);
   }
 
   // A stall of the whole process (SIGSTOP) stops the device too, while the
@@ -381,6 +412,10 @@ class InteractiveHost final : public pc::Host {
 
   std::unique_ptr<SdlAudio> audio_;
   Recorder recorder_;
+  CardStream card_;  // the card on the retrace clock, when no device opened
+  SpeakerMix speakers_;
+  int volume_, separation_;  // the speakers' level and stereo separation, 0..100
+  bool toldNoDevice_ = false;
   pc::SoundPull pull_ = nullptr;
   pc::SoundFormat format_{};
   int64_t soundSince_ = -1;                 // when the recorded device opened

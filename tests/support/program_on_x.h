@@ -48,7 +48,7 @@ class ProgramOnX : public ::testing::Test {
   void Start(const std::string& cwd, const std::vector<std::string>& args = {},
              Input input = Input::kControllingTerminal) {
     ChildSetup setup;
-    setup.program = PackedProgram();
+    setup.program = program_.empty() ? PackedProgram() : program_;
     setup.args = args;
     setup.cwd = cwd;
     if (input == Input::kControllingTerminal) {
@@ -59,8 +59,8 @@ class ProgramOnX : public ::testing::Test {
     }
     setup.closeInChild = {pty_.master};
     setup.env = {"COLORTERM=truecolor", "TERM=xterm-256color",
-                 std::string("DISPLAY=") + std::getenv("DISPLAY"), "SDL_AUDIODRIVER=dummy",
-                 "PATH=/usr/bin:/bin"};
+                 std::string("DISPLAY=") + std::getenv("DISPLAY"),
+                 "SDL_AUDIODRIVER=" + audioDriver_, "PATH=/usr/bin:/bin"};
     pid_ = StartChild(setup, io_).pid;
   }
 
@@ -97,6 +97,10 @@ class ProgramOnX : public ::testing::Test {
   }
 
   Display* x_ = nullptr;
+  // The program to run, when not the packed one of the build.
+  std::string program_;
+  // SDL's audio driver for the child: one that opens without a sound card.
+  std::string audioDriver_ = "dummy";
   Pty pty_{100, 30};
   pid_t pid_ = -1;
   ScratchDir io_;  // the child's standard streams are the terminal; nothing lands here
