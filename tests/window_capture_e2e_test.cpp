@@ -58,6 +58,10 @@ TEST_F(WindowCapture, CtrlF7RecordsAVideoWithSoundIntoTheCurrentDirectoryWithout
   usleep(700000);
   ASSERT_TRUE(TypeCtrl(x_, XK_F7));
   ASSERT_TRUE(WaitForTitle(w, "recording", false, 20)) << Title(x_, w) << out_;
+  // Ended, it names its file: in the title for a while, on the terminal whole.
+  EXPECT_NE(Title(x_, w).find(" - quordemo-0001.mp4"), std::string::npos) << Title(x_, w);
+  EXPECT_TRUE(WaitForText("quordemo: wrote ./quordemo-0001.mp4", 5)) << out_;
+  EXPECT_TRUE(WaitForTitle(w, "quordemo-0001", false, 5)) << Title(x_, w);
   ProgramRun probe =
       RunProgram("/usr/bin/ffprobe",
                  {"-v", "error", "-count_frames", "-show_entries",
@@ -71,6 +75,28 @@ TEST_F(WindowCapture, CtrlF7RecordsAVideoWithSoundIntoTheCurrentDirectoryWithout
   EXPECT_GT(frames, 30);
   EXPECT_LT(frames, 300);
   EXPECT_NE(probe.out.find("\naac,"), std::string::npos) << probe.out;
+  AskToClose(x_, w);
+  EXPECT_NE(WaitForExit(10), -1);
+}
+
+// Ctrl+F6 into the folder asked for, made with its parents.
+TEST_F(WindowCapture, CtrlF6RecordsSoundIntoTheVideosDirAskedFor) {
+  ScratchDir dir;
+  Start(dir.path.string(), {"--window-text", "--scale", "2", "--videos-dir", dir / "a/takes"},
+        Input::kTerminal);
+  Window w = WaitForWindow(true, 10);
+  ASSERT_NE(w, 0u) << out_;
+  XRaiseWindow(x_, w);
+  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+  ASSERT_TRUE(TypeCtrl(x_, XK_F6));
+  ASSERT_TRUE(WaitForTitle(w, "recording sound", true, 10)) << Title(x_, w) << out_;
+  usleep(300000);
+  ASSERT_TRUE(TypeCtrl(x_, XK_F6));
+  ASSERT_TRUE(WaitForTitle(w, " - quordemo-0001.wav", true, 10)) << Title(x_, w) << out_;
+  EXPECT_TRUE(WaitForText("quordemo: wrote " + dir / "a/takes/quordemo-0001.wav", 5)) << out_;
+  std::string wav = ReadFileText(dir / "a/takes/quordemo-0001.wav");
+  ASSERT_GE(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
   AskToClose(x_, w);
   EXPECT_NE(WaitForExit(10), -1);
 }

@@ -587,6 +587,53 @@ TEST_F(WindowTest, ScreenshotsAreTheShownPictureAndTheFrameIntoThePicturesDirect
   EXPECT_EQ(keyboard::Waiting(), 0);
 }
 
+// "As shown" is what the window shows, pixel for pixel, without its bars: at
+// any window size and with every scaler (the integer one is not 4:3).
+TEST_F(WindowTest, TheShownScreenshotIsWhatTheWindowShows) {
+  struct Case {
+    render::Scaler scaler;
+    int windowW, windowH, shownW, shownH;
+  };
+  const Case cases[] = {
+      {render::Scaler::kSharp, 720, 400, 533, 400},
+      {render::Scaler::kInteger, 720, 400, 640, 400},
+      {render::Scaler::kInteger, 1280, 960, 1280, 800},
+      {render::Scaler::kNearest, 800, 800, 800, 600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
+    ScratchDir dir;
+    window_.reset();
+    options_.scaler = c.scaler;
+    options_.width = c.windowW;
+    options_.height = c.windowH;
+    options_.picturesDir = dir / "shots";
+    window_ = host::CreateWindow(options_);
+    ASSERT_NE(window_, nullptr);
+    TestPicture pic;
+    window_->SetVisible(true);
+    window_->Present(pic.Snapshot());
+    std::vector<uint32_t> shown;
+    ASSERT_TRUE(ReadAtSize(c.windowW, c.windowH, shown));
+    SendKey(SDLK_F12, SDL_SCANCODE_F12);
+    window_->Pump();
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(ReadPng(dir / "shots/quordemo-0001.png", rgb, w, h));
+    ASSERT_EQ(w, c.shownW);
+    ASSERT_EQ(h, c.shownH);
+    int x0 = (c.windowW - w) / 2, y0 = (c.windowH - h) / 2, wrong = 0;
+    for (int y = 0; y < h; y++) {
+      for (int x = 0; x < w; x++) {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+        uint32_t got = 0xFF000000u | p[0] << 16 | p[1] << 8 | p[2];
+        wrong += got != (shown[static_cast<size_t>(y0 + y) * c.windowW + x0 + x] | 0xFF000000u);
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 TEST_F(WindowTest, CtrlF6AndCtrlF7GoToTheHostAndTheTitleSaysWhatRecords) {
   std::vector<host::Window::Capture> asked;
   window_->OnCapture([&](host::Window::Capture what) { asked.push_back(what); });

@@ -382,12 +382,24 @@ class InteractiveHost final : public pc::Host {
       recorder_.StartVideoCapture(CaptureDirectory(videosDir_, "XDG_VIDEOS_DIR", "Videos"));
     }
     if (audio_) audio_->Unlock();
-    if (sound) sound->Close(recorder_.NextRetrace());
-    if (video && !video->Close()) pc::OutputFailed(video->Path().c_str(), video->Failure().c_str());
+    std::string wrote;  // the file a capture that ended whole went into
+    if (sound && sound->Close(recorder_.NextRetrace())) wrote = sound->Path();
+    if (video) {
+      if (video->Close()) {
+        wrote = video->Path();
+      } else {
+        pc::OutputFailed(video->Path().c_str(), video->Failure().c_str());
+      }
+    }
     std::string note;
     if (recorder_.CapturesSound()) note = "recording sound";
     if (recorder_.CapturesVideo()) note = "recording video with sound";
     window_->SetRecordingNote(note);
+    // The title names the file for a while, as after a screenshot; a person
+    // at the terminal gets its whole path.
+    if (wrote.empty()) return;
+    window_->FlashTitle(wrote.substr(wrote.rfind('/') + 1));
+    if (isatty(STDERR_FILENO)) std::fprintf(stderr, "quordemo: wrote %s\n", wrote.c_str());
   }
 
   // The tty and the window were looked at, and what they had handled, at

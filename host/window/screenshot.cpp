@@ -1,6 +1,8 @@
 #include "host/window/screenshot.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -27,15 +29,22 @@ std::vector<uint8_t> ToRgb(const uint32_t* pixels, size_t count, const PixelLayo
 }  // namespace
 
 std::string SaveScreenshot(const std::string& dir, const WindowPicture& picture,
-                           render::Scaler scaler, int shownWidth, int shownHeight) {
-  if (picture.Empty() || shownWidth <= 0 || shownHeight <= 0) return {};
+                           render::Scaler scaler, int drawWidth, int drawHeight) {
+  if (picture.Empty() || drawWidth <= 0 || drawHeight <= 0) return {};
   const PixelLayout& layout = picture.Layout();
   int w = picture.Width(), h = picture.Height();
-  // As shown: the 4:3 picture without the window's bars.
-  render::ScaleMap map = render::MapPicture(scaler, w, h, shownWidth, shownHeight);
-  std::vector<uint32_t> scaled(static_cast<size_t>(shownWidth) * shownHeight);
-  render::ScalePicture(map, picture.Pixels(), scaled.data(), static_cast<size_t>(shownWidth),
+  // As shown: the window's picture without its bars.
+  render::ScaleMap map = render::MapPicture(scaler, w, h, drawWidth, drawHeight);
+  const int shownWidth = map.rect.w, shownHeight = map.rect.h;
+  std::vector<uint32_t> drawn(static_cast<size_t>(drawWidth) * drawHeight);
+  render::ScalePicture(map, picture.Pixels(), drawn.data(), static_cast<size_t>(drawWidth),
                        layout.Map(0, 0, 0));
+  std::vector<uint32_t> scaled(static_cast<size_t>(shownWidth) * shownHeight);
+  for (int y = 0; y < shownHeight; y++) {
+    const uint32_t* row =
+        drawn.data() + static_cast<size_t>(map.rect.y + y) * drawWidth + map.rect.x;
+    std::copy(row, row + shownWidth, scaled.begin() + static_cast<ptrdiff_t>(y) * shownWidth);
+  }
   std::vector<uint8_t> shown = ToRgb(scaled.data(), scaled.size(), layout);
   // The picture itself, its pixels as wide against as tall as 4:3 makes them.
   int aspectW = 4 * h, aspectH = 3 * w;

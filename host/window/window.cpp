@@ -292,12 +292,13 @@ class SdlWindow final : public Window {
     if (!window_ || picture_.Empty()) return;
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
-    PictureRect shown = FitPicture(w, h);
-    std::string name =
-        SaveScreenshot(CaptureDirectory(picturesDir_, "XDG_PICTURES_DIR", "Pictures"), picture_,
-                       scaler_, shown.w, shown.h);
-    if (name.empty()) return;
-    flash_ = name;
+    std::string name = SaveScreenshot(
+        CaptureDirectory(picturesDir_, "XDG_PICTURES_DIR", "Pictures"), picture_, scaler_, w, h);
+    if (!name.empty()) FlashTitle(name);
+  }
+
+  void FlashTitle(const std::string& note) override {
+    flash_ = note;
     flashUntil_ = SDL_GetTicks64() + 2000;
     ShowTitle();
   }
@@ -317,7 +318,7 @@ class SdlWindow final : public Window {
     SDL_SetWindowTitle(window_, title.c_str());
   }
 
-  // The screenshot's name goes from the title when its time is up.
+  // The flashed note goes from the title when its time is up.
   void EndFlash() {
     if (flash_.empty() || SDL_GetTicks64() < flashUntil_) return;
     flash_.clear();

@@ -44,6 +44,8 @@ class Window {
   virtual void OnCapture(const std::function<void(Capture)>& handler) { (void)handler; }
   // What is being recorded, for the title ("" when nothing is).
   virtual void SetRecordingNote(const std::string& note) { (void)note; }
+  // A note in the title for two seconds (the file a capture went into).
+  virtual void FlashTitle(const std::string& note) { (void)note; }
 
   // Where the window last was, for the settings file: its size out of full
   // screen, and whether it was full screen. False while it has never opened.

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstring>
 
-#include "host/window/byte_diff.h"
 #include "host/render/frame_rgb.h"
+#include "host/window/byte_diff.h"
 
 namespace host {
 namespace {
