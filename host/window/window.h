@@ -14,6 +14,8 @@
 
 namespace host {
 
+// Every call is handed on by the window that starts aside
+// (host/window/window_start.cpp): a new one goes there too.
 class Window {
  public:
   virtual ~Window() = default;

@@ -108,6 +108,10 @@ class WindowAside final : public Window {
     note_ = note;
     if (window_) window_->SetRecordingNote(note);
   }
+  // Never opened before it is made.
+  bool Placement(int& width, int& height, bool& fullscreen) const override {
+    return window_ && window_->Placement(width, height, fullscreen);
+  }
   uint32_t WindowIdForTest() const override { return window_ ? window_->WindowIdForTest() : 0; }
   bool ReadPixelsForTest(std::vector<uint32_t>& argb, int& width, int& height) override {
     Window* w = Ready();
