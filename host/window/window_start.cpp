@@ -108,6 +108,10 @@ class WindowAside final : public Window {
     note_ = note;
     if (window_) window_->SetRecordingNote(note);
   }
+  // No title to flash before the window is made.
+  void FlashTitle(const std::string& note) override {
+    if (window_) window_->FlashTitle(note);
+  }
   // Never opened before it is made.
   bool Placement(int& width, int& height, bool& fullscreen) const override {
     return window_ && window_->Placement(width, height, fullscreen);
