@@ -32,6 +32,11 @@ constexpr bool BlinkShown(uint32_t retrace) {
 constexpr bool CursorShown(uint32_t retrace) {
   return (retrace & 8) == 0;
 }
+// Which of those four looks a retrace shows: the picture of a page changes
+// with the blinking only when this does.
+constexpr int BlinkPhase(uint32_t retrace) {
+  return (BlinkShown(retrace) ? 1 : 0) | (CursorShown(retrace) ? 2 : 0);
+}
 
 // The cursor's underline takes these scan lines of its cell.
 inline constexpr int kCursorFirstLine = 13, kCursorLastLine = 14;

@@ -46,15 +46,12 @@ const uint8_t* WebPicture::Render(double ms) {
   // The VGA blinks by its own retrace count, which runs on whether or not
   // the program waits for retraces: here the page's clock counts them.
   auto retrace = static_cast<uint32_t>(ms * pc::kRetraceHz / 1000.0);
-  int phase = (render::BlinkShown(retrace) ? 1 : 0) | (render::CursorShown(retrace) ? 2 : 0);
-  if (rendered_ == changes_ && width_ == render::kTextWidth && phase == phase_) return nullptr;
+  // The frame was shown over the text picture.
+  if (width_ != render::kTextWidth) textPicture_.Forget();
   width_ = render::kTextWidth;
   height_ = render::kTextHeight;
-  rgba_.resize(render::kTextPictureBytes);
-  render::RenderText({text_, dac_, retrace, {cursorCol_, cursorRow_, true}}, rgba_.data());
-  phase_ = phase;
-  rendered_ = changes_;
-  return rgba_.data();
+  if (!textPicture_.Take({text_, dac_, retrace, {cursorCol_, cursorRow_, true}})) return nullptr;
+  return textPicture_.Rgba();
 }
 
 }  // namespace host

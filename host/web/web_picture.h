@@ -1,11 +1,12 @@
 // What the page shows: the newest retrace's picture (the frame through the
-// DAC in mode 13h, the text page in mode 03h) as RGBA pixels, made when an
-// animation frame asks for it and only when it changed.
+// DAC in mode 13h, the text page in mode 03h, as the window shows it) as RGBA
+// pixels, made when an animation frame asks for it and only when it changed.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "host/render/text_picture.h"
 #include "platform/host.h"
 #include "platform/screen.h"
 
@@ -31,12 +32,12 @@ class WebPicture {
   uint8_t dac_[pc::kDacBytes] = {};
   int cursorRow_ = 0;
   int cursorCol_ = 0;
-  uint32_t changes_ = 1;  // grows with every new picture
-  uint32_t rendered_ = 0;
-  int phase_ = -1;  // blink and cursor phase of the last text picture
+  uint32_t changes_ = 1;   // grows with every new picture
+  uint32_t rendered_ = 0;  // the frame's picture is of this change
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> rgba_;
+  std::vector<uint8_t> rgba_;  // the frame's picture
+  render::TextPicture textPicture_;
 };
 
 }  // namespace host
