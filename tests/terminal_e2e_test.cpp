@@ -328,10 +328,14 @@ TEST(TerminalProgram, NarrowTerminalHasItsAutowrapBackOnEveryWayOut) {
     ASSERT_NE(off, std::string::npos) << c.out;
     ASSERT_NE(on, std::string::npos) << c.out;
     EXPECT_GT(on, off);
-    // The rows were cut at the edge: the first question's text stops at
-    // column 60.
+    // The dialog's rows wrap at the edge: the first question's text breaks
+    // at column 60 and goes on at the start of the next line, where it can be
+    // read and answered.
     EXPECT_NE(c.out.find("Is your PC graced with the wondrous Audio device that is a S\x1b"),
               std::string::npos);
+    EXPECT_NE(c.out.find("m\r\n\x1b[0;38;2;170;170;170;48;2;0;0;0moundcard? (Y/N) : "),
+              std::string::npos)
+        << c.out;
   }
 }
 

@@ -527,23 +527,34 @@ std::string RowText(int row, int columns) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-// A terminal narrower than the page shows every row cut at its right edge,
-// one line a row, drawn with autowrap off and left with it on: the dialog,
-// its fade and the end screen.
-TEST(TerminalScreen, NarrowTerminalCutsRowsAtTheEdge) {
-  for (int width : {50, 79, 1}) {
+// A terminal narrower than the page: the dialog's lines, written at the cursor, wrap at its
+// width so that every question and answer can be read, and stay wrapped through the fade; the
+// end screen, a page drawn at once, is cut at the right edge, one line a row. Both are drawn
+// with autowrap off and left with it on.
+TEST(TerminalScreen, NarrowTerminalWrapsTheDialogAndCutsTheEndScreen) {
+  for (int width : {50, 60, 72}) {
     SCOPED_TRACE(width);
     Mirror m("y,n,x", width, 60, ColourDepth::kTrueColour, {});
     ASSERT_EQ(ExitCodeOf([] { RunSoundDialog(); }), -1);
     FadeToBlack();
     ASSERT_EQ(console::Scrolls(), 0u);
-    std::vector<Line> all = m.emu.AllLines();
+    std::vector<std::string> want;
     int rows = console::WhereY() - 1;
     for (int r = 0; r < rows; r++) {
-      ExpectRowShown(all[r], vga::TextMemory(), r, vga::DacRegisters(), m.depth, 0, width);
+      std::string text = RowText(r, 80);
+      do {
+        std::string line = text.substr(0, static_cast<size_t>(width));
+        want.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        text.erase(0, std::min(text.size(), static_cast<size_t>(width)));
+      } while (!text.empty());
     }
-    EXPECT_EQ(m.emu.CursorLine(), rows);
-    EXPECT_EQ(LineText(all[rows]), "");
+    std::vector<Line> all = m.emu.AllLines();
+    std::vector<std::string> shown;
+    for (int l = 0; l < m.emu.CursorLine() && l < static_cast<int>(all.size()); l++) {
+      shown.push_back(LineText(all[l]));
+    }
+    EXPECT_EQ(shown, want);
+    EXPECT_EQ(LineText(all[m.emu.CursorLine()]), "");
 
     bios::SetVideoMode(bios::kGraphicsMode);
     bios::SetVideoMode(bios::kTextMode);

@@ -164,16 +164,41 @@ void TextScreen::ResetRows() {
   for (Row& row : page_) {
     pc::BlankCells(row.cells, kColumns);
     row.printed = 0;
+    row.wraps = false;
+    row.height = 1;
   }
 }
 
 int64_t TextScreen::LineOf(int row) const {
-  return origin_ + row;
+  int64_t line = origin_;
+  for (int r = 0; r < row && r < kRows; r++) line += page_[r].height;
+  return line;
 }
 
-// The cells of a row the terminal has room for.
+// The cells of a row the terminal has room for on one line.
 int TextScreen::Visible() const {
   return std::min(columns_, kColumns);
+}
+
+// The cells of a row the terminal has room for on the lines it takes.
+int TextScreen::Room(const Row& row) const {
+  return row.wraps ? std::min(row.height * columns_, kColumns) : Visible();
+}
+
+// A row about to be drawn for the first time takes its shape: on a narrow terminal, text the
+// console wrote at the cursor wraps. A wrapping row grows by the lines its cells need while no
+// row below it is on the terminal yet (the dialog's rows come one below the other); otherwise
+// it keeps its lines and what does not fit is cut.
+void TextScreen::Place(Row& row, int r, int needed, bool atCursor) {
+  if (row.printed == 0) {
+    row.wraps = columns_ < kColumns && atCursor;
+    row.height = 1;
+  }
+  if (!row.wraps || needed <= Room(row)) return;
+  for (int below = r + 1; below < kRows; below++) {
+    if (page_[below].printed > 0) return;
+  }
+  row.height = (std::min(needed, kColumns) + columns_ - 1) / columns_;
 }
 
 // The lines the terminal can still show: those it has not scrolled off its
@@ -223,7 +248,14 @@ void TextScreen::MoveTo(int64_t line, int col, std::string& out) {
 void TextScreen::MoveToCell(int row, int col, std::string& out) {
   // Beyond a narrow terminal's edge the cursor waits in its last column.
   int64_t line = LineOf(row);
-  if (Reachable(line)) MoveTo(line, std::min(col, Visible() - 1), out);
+  if (page_[row].wraps) {
+    col = std::min(col, Room(page_[row]) - 1);
+    line += col / columns_;
+    col %= columns_;
+  } else {
+    col = std::min(col, Visible() - 1);
+  }
+  if (Reachable(line)) MoveTo(line, col, out);
 }
 
 void TextScreen::Put(uint8_t ch, uint8_t attr, std::string& out) {
@@ -262,7 +294,7 @@ void TextScreen::ScrollBy(uint32_t count) {
     if (page_[r].printed > 0) past_.push_back({LineOf(r), page_[r]});
   }
   if (count >= static_cast<uint32_t>(kRows)) {
-    origin_ += count;
+    origin_ = LineOf(kRows) + (count - kRows);
     ResetRows();
     ForgetUnreachable();
     return;
@@ -272,18 +304,27 @@ void TextScreen::ScrollBy(uint32_t count) {
   Row blank = page_[0];
   pc::BlankCells(blank.cells, kColumns);
   blank.printed = 0;
+  blank.wraps = false;
+  blank.height = 1;
   for (int r = kRows - k; r < kRows; r++) page_[r] = blank;
   ForgetUnreachable();
 }
 
-void TextScreen::DrawSpan(int64_t line, const uint8_t* cells, int first, int last,
+void TextScreen::DrawSpan(int64_t line, const Row& shape, const uint8_t* cells, int first, int last,
                           std::string& out) {
   // Lines the terminal has scrolled off its screen are out of reach; cells
-  // beyond its right edge are not shown.
-  last = std::min(last, Visible() - 1);
-  if (first > last || !Reachable(line)) return;
-  MoveTo(line, first, out);
-  for (int c = first; c <= last; c++) Put(cells[c * 2], cells[c * 2 + 1], out);
+  // beyond its right edge are not shown, or go on the next line of a row that wraps.
+  last = std::min(last, Room(shape) - 1);
+  const int perLine = shape.wraps ? columns_ : kColumns;
+  for (int c = first; c <= last;) {
+    const int64_t at = line + c / perLine;
+    const int end = std::min(last, (c / perLine + 1) * perLine - 1);
+    if (Reachable(at)) {
+      MoveTo(at, c % perLine, out);
+      for (int k = c; k <= end; k++) Put(cells[k * 2], cells[k * 2 + 1], out);
+    }
+    c = end + 1;
+  }
 }
 
 void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow, int cursorCol,
@@ -300,10 +341,15 @@ void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow,
   if (recolour) {
     out += "\033[?25l";
     ForgetUnreachable();
-    for (const PastRow& p : past_) DrawSpan(p.line, p.row.cells, 0, p.row.printed - 1, out);
+    for (const PastRow& p : past_) {
+      DrawSpan(p.line, p.row, p.row.cells, 0, p.row.printed - 1, out);
+    }
   }
+  // What each row needs drawn. A pass that changes one or two rows is the console writing at
+  // the cursor; one that changes more is a page drawn at once.
+  int firsts[kRows], lasts[kRows], changed = 0;
   for (int r = 0; r < kRows; r++) {
-    Row& row = page_[r];
+    const Row& row = page_[r];
     const uint8_t* want = cells + r * kColumns * 2;
     int first = -1, last = -1;
     // Blanks that the cursor has passed over were written (the blank after
@@ -317,9 +363,21 @@ void TextScreen::Render(const uint8_t* cells, const uint8_t* dac, int cursorRow,
         last = c;
       }
     }
-    last = std::min(last, Visible() - 1);
-    if (first < 0 || first > last) continue;
-    DrawSpan(LineOf(r), want, first, last, out);
+    firsts[r] = first;
+    lasts[r] = last;
+    if (first >= 0 && row.printed == 0) changed++;
+  }
+  for (int r = 0; r < kRows; r++) {
+    Row& row = page_[r];
+    const uint8_t* want = cells + r * kColumns * 2;
+    int first = firsts[r], last = lasts[r];
+    if (first < 0) continue;
+    // The cursor after a row's last cell waits in the last column, as a terminal's does, until
+    // the next character takes the row onto a new line.
+    Place(row, r, last + 1, changed <= 2);
+    last = std::min(last, Room(row) - 1);
+    if (first > last) continue;
+    DrawSpan(LineOf(r), row, want, first, last, out);
     std::memcpy(row.cells + first * 2, want + first * 2, static_cast<size_t>(last - first + 1) * 2);
     row.printed = std::max(row.printed, last + 1);
   }

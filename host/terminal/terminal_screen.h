@@ -64,6 +64,11 @@ class TextScreen {
   struct Row {
     uint8_t cells[pc::kTextColumns * 2];  // as shown on the terminal (character, attribute)
     int printed;                          // cells 0..printed-1 are on the terminal
+    // On a terminal narrower than the page, a row the console wrote at the cursor (the
+    // dialog's lines) wraps onto `height` lines; a row drawn with the page at once (the end
+    // screen) is cut at the edge on one line.
+    bool wraps;
+    int height;
   };
 
   // Rows the page has scrolled off that the terminal still shows: a fade
@@ -75,7 +80,10 @@ class TextScreen {
 
   void Render(const uint8_t* cells, const uint8_t* dac, int cursorRow, int cursorCol,
               std::string& out);
-  void DrawSpan(int64_t top, const uint8_t* cells, int first, int last, std::string& out);
+  void DrawSpan(int64_t top, const Row& shape, const uint8_t* cells, int first, int last,
+                std::string& out);
+  int Room(const Row& row) const;
+  void Place(Row& row, int r, int needed, bool atCursor);
   void ForgetUnreachable();
   void ScrollBy(uint32_t count);
   int64_t LineOf(int row) const;
