@@ -96,6 +96,7 @@ web: build
 	@prefix=$$(JOBS=$(JOBS) bash tools/build-web-libs.sh $(WEB_CACHE)) && \
 	emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DQUOR_WEB_PREFIX="$$prefix" -DQUOR_PACKER="$(CURDIR)/$(BUILD)/toolbin/quorpack" \
+  -DQUOR_GEN_ICON="$(CURDIR)/$(BUILD)/toolbin/gen_icon" \
 	  -DQUOR_SITE_DIR="$(CURDIR)/$(WEB_SITE)" >/dev/null && \
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 

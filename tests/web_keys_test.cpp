@@ -77,4 +77,49 @@ TEST(WebKeys, DomEventsGiveThePcKeystrokes) {
   }
 }
 
+// What a phone's keyboard types into the text field, beside the key event a
+// hardware keyboard gives for the same key: the same keystroke.
+struct TypedCase {
+  const char* typed;
+  DomKey sameKey;
+};
+const TypedCase kTyped[] = {
+    {"n", {"KeyN", "n"}},
+    {"Y", {"KeyY", "Y", false, true}},
+    {"7", {"Digit7", "7"}},
+    {"$", {"Digit4", "$", false, true}},
+    {" ", {"Space", " "}},
+    {",", {"Comma", ","}},
+    {"\n", {"Enter", "Enter"}},
+    {"\r", {"Enter", "Enter"}},
+    {"\b", {"Backspace", "Backspace"}},
+};
+
+TEST(WebKeys, TypedTextGivesTheKeystrokesOfTheSameKeys) {
+  for (const TypedCase& c : kTyped) {
+    WebKey typed = host::TranslateTypedText(c.typed);
+    WebKey key = TranslateDomKey(c.sameKey);
+    ASSERT_EQ(key.action, WebKey::kStore) << c.typed;
+    EXPECT_EQ(typed.action, WebKey::kStore) << c.typed;
+    EXPECT_EQ(typed.ascii, key.ascii) << c.typed;
+    EXPECT_EQ(typed.scan, key.scan) << c.typed;
+  }
+}
+
+TEST(WebKeys, TypedTextAUsKeyboardCannotTypeIsNothing) {
+  for (const char* typed : {"\xC3\xA9", "\xF0\x9F\x98\x80", "\x1B", "ab", ""}) {
+    EXPECT_EQ(host::TranslateTypedText(typed).action, WebKey::kNone) << typed;
+  }
+}
+
+TEST(WebKeys, ATapIsAnExtendedKeyThatNoQuestionTakes) {
+  WebKey tap = host::TapKey();
+  EXPECT_EQ(tap.action, WebKey::kStore);
+  // The line editor drops an extended key whole, and the dialog's questions
+  // read the scan code as a character: it must be none of their answers.
+  EXPECT_EQ(tap.ascii, 0);
+  for (char answer : {'Y', 'N', 'y', 'n', '1', '2', '3', '4', '5', '6', '7', '8', '9', '\x1b'})
+    EXPECT_NE(tap.scan, static_cast<uint8_t>(answer));
+}
+
 }  // namespace

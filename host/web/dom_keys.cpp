@@ -142,4 +142,16 @@ WebKey TranslateDomKey(const DomKey& k) {
   return Store(c, keyboard::ScanCodeOf(c));
 }
 
+WebKey TranslateTypedText(std::string_view c) {
+  if (c == "\n" || c == "\r") return TranslateDomKey({"Enter", "Enter"});
+  if (c == "\b") return TranslateDomKey({"Backspace", "Backspace"});
+  if (c == "\t") return TranslateDomKey({"Tab", "Tab"});
+  // A character alone: no physical key, so the main block's.
+  return TranslateDomKey({"", c});
+}
+
+WebKey TapKey() {
+  return Extended(scan::kF1);
+}
+
 }  // namespace host

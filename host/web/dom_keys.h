@@ -35,4 +35,16 @@ struct WebKey {
 
 WebKey TranslateDomKey(const DomKey& key);
 
+// One character of what a phone's keyboard typed into the page's text field
+// (it often sends no key event with a usable code, only the text): the
+// keystroke the same key gives as a DOM key. A line break is Enter, "\b" a
+// deletion (Backspace); what a US keyboard cannot type is nothing.
+WebKey TranslateTypedText(std::string_view character);
+
+// A tap on the picture: a key that only a wait for any key takes. It is an
+// extended key (F1): the dialog's questions pass over it as over any key
+// they do not ask for, the line editor swallows it whole, and the show
+// reads its two bytes as two keys that are not Esc.
+WebKey TapKey();
+
 }  // namespace host

@@ -1,10 +1,12 @@
 // The page's side of the web host: the canvas and its scaling, the keys, the
-// card's sound through Web Audio, and the test hook. It runs before the
-// program starts; the program calls in through Module.quor.
+// card's sound through Web Audio, the pause of a hidden page, and the test
+// hook. It runs before the program starts; the program calls in through
+// Module.quor (touch.js adds the phone's ways in).
 'use strict';
 
 Module.quor = (function () {
   const quor = {};
+  const player = document.getElementById('player');
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
   const hint = document.getElementById('hint');
@@ -19,20 +21,32 @@ Module.quor = (function () {
   let image = null;
   let ready = false;
   let layout = '';
+  let shownWidth = 0;
 
   // ---- The test hook: the program's options from the address, one per
   // "arg" parameter (?arg=--headless&arg=--seed&arg=1).
   const args = new URLSearchParams(location.search).getAll('arg');
   if (args.length) Module.arguments = args;
 
-  Module.print = function (line) { console.log(line); };
+  // The program's standard output is its help or its version (the show
+  // writes none): text for the page.
+  const text = document.getElementById('text');
+  Module.print = function (line) {
+    console.log(line);
+    text.textContent += line + '\n';
+    text.hidden = false;
+    stage.hidden = true;
+  };
   // The program's own complaints (a bad option in the address, a file it
   // cannot write) are for the person at the page too.
   Module.printErr = function (line) {
     console.warn(line);
     if (line.startsWith('quordemo: ')) hint.textContent = line;
   };
-  Module.onRuntimeInitialized = function () { ready = true; };
+  Module.onRuntimeInitialized = function () {
+    ready = true;
+    if (paused) Module._web_pause(1);
+  };
   Module.onAbort = function (what) { hint.textContent = 'The show stopped: ' + what; };
 
   // ---- Picture.
@@ -87,7 +101,11 @@ Module.quor = (function () {
     requestAnimationFrame(animationFrame);
     if (!ready) return;
     const ptr = Module._web_picture(t);
-    if (ptr) upload(ptr);
+    if (ptr) {
+      upload(ptr);
+      if (quor.onMode && source.width !== shownWidth) quor.onMode(source.width === 320);
+      shownWidth = source.width;
+    }
     const now = canvas.clientWidth + 'x' + canvas.clientHeight + '@' + window.devicePixelRatio;
     if (ptr || now !== layout) {
       present(now !== layout);
@@ -97,33 +115,63 @@ Module.quor = (function () {
   }
   requestAnimationFrame(animationFrame);
 
+  // The picture and, on a touch screen, its buttons.
   function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch(function () {});
+    } else if (player.requestFullscreen) {
+      player.requestFullscreen().catch(function () {});
     }
   }
-  canvas.addEventListener('dblclick', toggleFullscreen);
+  stage.addEventListener('dblclick', toggleFullscreen);
 
-  // ---- Keys, all of them while the page has the focus.
+  // Sound may start with the person's first key or tap (the browsers'
+  // autoplay rule), unless the page is hidden.
+  function allowSound() {
+    if (audio && !paused && audio.ctx.state === 'suspended') audio.ctx.resume();
+  }
+
+  // What became of a key given to the machine (web_key's answer): a waiting
+  // program wakes for it.
   let keyWaiter = null;
-  document.addEventListener('keydown', function (e) {
-    if (audio && audio.ctx.state === 'suspended') audio.ctx.resume();
-    if (!ready) return;
-    stringToUTF8(e.code || '', Module._web_key_code(), 32);
-    stringToUTF8(e.key || '', Module._web_key_name(), 32);
-    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
-    const what = Module._web_key(e.ctrlKey, e.shiftKey, e.altKey, altGraph);
-    if (what === 0) return;
-    e.preventDefault();
+  function given(what) {
     if (what === 3) toggleFullscreen();
-    if (keyWaiter) {
+    if (what !== 0 && keyWaiter) {
       const wake = keyWaiter;
       keyWaiter = null;
       wake();
     }
+    return what;
+  }
+
+  // ---- Keys, all of them while the page has the focus. A phone keyboard's
+  // keys come as text (touch.js): key code 229 is such a key.
+  document.addEventListener('keydown', function (e) {
+    allowSound();
+    if (!ready || e.isComposing || e.keyCode === 229) return;
+    stringToUTF8(e.code || '', Module._web_key_code(), 32);
+    stringToUTF8(e.key || '', Module._web_key_name(), 32);
+    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    if (given(Module._web_key(e.ctrlKey, e.shiftKey, e.altKey, altGraph)) !== 0) {
+      e.preventDefault();
+    }
   });
+
+  // ---- A hidden page pauses the machine: its clock stops (web_pause), its
+  // waits are held, and the sound fades out and stops; all goes on where it
+  // was when the page shows again.
+  let paused = document.hidden;
+  const resumeWaiters = [];
+  function setPaused(hidden) {
+    if (hidden === paused) return;
+    paused = hidden;
+    if (ready) Module._web_pause(hidden ? 1 : 0);
+    if (audio) pauseAudio(hidden);
+    if (!hidden) {
+      for (const wake of resumeWaiters.splice(0)) wake();
+    }
+  }
+  document.addEventListener('visibilitychange', function () { setPaused(document.hidden); });
 
   // ---- Waits of the program (Asyncify): the browser runs meanwhile.
   // A turn with no delay goes through a message, which no timer clamps.
@@ -132,7 +180,9 @@ Module.quor = (function () {
   turn.port1.onmessage = function () { turnWaiters.shift()(); };
   function sleep(ms) {
     return new Promise(function (wake) {
-      if (ms <= 0) {
+      if (paused) {
+        resumeWaiters.push(wake);
+      } else if (ms <= 0) {
         turnWaiters.push(wake);
         turn.port2.postMessage(0);
       } else {
@@ -143,6 +193,10 @@ Module.quor = (function () {
   // Until a key arrives, at most `ms`.
   function waitKey(ms) {
     return new Promise(function (wake) {
+      if (paused) {
+        resumeWaiters.push(wake);
+        return;
+      }
       const timer = setTimeout(function () {
         keyWaiter = null;
         wake();
@@ -157,34 +211,50 @@ Module.quor = (function () {
   // ---- Sound: the card's PCM, mixed by the program when it asks how much
   // the speakers want, queued in an audio worklet (or a script processor).
   const kLeadSeconds = 0.12;
+  // A pause fades the sound out and a resume in again over this long, so
+  // that the speakers never jump (a click).
+  const kFadeSeconds = 0.02;
   let audio = null;
   const workletSource = `
     class QuordemoCard extends AudioWorkletProcessor {
       constructor() {
         super();
-        this.queue = [];
-        this.offset = 0;
-        this.port.onmessage = (e) => this.queue.push(e.data);
+        this.q = { queue: [], offset: 0, level: 1, target: 1, step: 1 / (${kFadeSeconds} * sampleRate) };
+        this.port.onmessage = (e) => {
+          if (e.data.fade !== undefined) this.q.target = e.data.fade;
+          else this.q.queue.push(e.data);
+        };
       }
       process(inputs, outputs) {
         const out = outputs[0];
-        drain(this, out[0], out[1] || out[0]);
+        drain(this.q, out[0], out[1] || out[0]);
         return true;
       }
     }
     ${drain.toString()}
     registerProcessor('quordemo-card', QuordemoCard);`;
 
-  // Moves queued chunks into the output; silence when the queue runs dry.
+  // Moves queued chunks into the output at the queue's level, which moves
+  // by q.step a sample towards q.target; silence when the queue runs dry.
+  // Faded out, it keeps the queue for the resume.
   function drain(q, left, right) {
     let i = 0;
-    while (i < left.length && q.queue.length) {
+    while (i < left.length && q.queue.length && (q.level > 0 || q.target > 0)) {
       const c = q.queue[0];
-      const n = Math.min(left.length - i, c.l.length - q.offset);
-      left.set(c.l.subarray(q.offset, q.offset + n), i);
-      right.set(c.r.subarray(q.offset, q.offset + n), i);
-      i += n;
-      q.offset += n;
+      let n = Math.min(left.length - i, c.l.length - q.offset);
+      if (q.level === 1 && q.target === 1) {
+        left.set(c.l.subarray(q.offset, q.offset + n), i);
+        right.set(c.r.subarray(q.offset, q.offset + n), i);
+        i += n;
+        q.offset += n;
+      } else {
+        for (; n > 0 && (q.level > 0 || q.target > 0); n--, i++, q.offset++) {
+          q.level = q.target > q.level ? Math.min(q.target, q.level + q.step)
+                                       : Math.max(q.target, q.level - q.step);
+          left[i] = c.l[q.offset] * q.level;
+          right[i] = c.r[q.offset] * q.level;
+        }
+      }
       if (q.offset >= c.l.length) {
         q.queue.shift();
         q.offset = 0;
@@ -203,16 +273,21 @@ Module.quor = (function () {
     } catch (e) {
       return false;
     }
-    const a = { ctx: ctx, rate: rate, sent: 0, start: -1, node: null, pending: [] };
+    const a = { ctx: ctx, rate: rate, sent: 0, start: -1, node: null, pending: [],
+                paused: false, pausedAt: 0, suspended: false };
     audio = a;
     const scriptProcessor = function () {
       const node = ctx.createScriptProcessor(1024, 0, 2);
-      const q = { queue: a.pending, offset: 0 };
+      const q = { queue: a.pending, offset: 0, level: 1, target: a.paused ? 0 : 1,
+                  step: 1 / (kFadeSeconds * rate) };
       node.onaudioprocess = function (e) {
         drain(q, e.outputBuffer.getChannelData(0), e.outputBuffer.getChannelData(1));
       };
       node.connect(ctx.destination);
-      a.node = { port: { postMessage: function (chunk) { q.queue.push(chunk); } } };
+      a.node = { port: { postMessage: function (m) {
+        if (m.fade !== undefined) q.target = m.fade;
+        else q.queue.push(m);
+      } } };
     };
     if (ctx.audioWorklet && window.AudioWorkletNode) {
       const url = URL.createObjectURL(new Blob([workletSource], { type: 'text/javascript' }));
@@ -220,6 +295,7 @@ Module.quor = (function () {
         const node = new AudioWorkletNode(ctx, 'quordemo-card',
           { numberOfInputs: 0, outputChannelCount: [2] });
         node.connect(ctx.destination);
+        if (a.paused) node.port.postMessage({ fade: 0 });
         for (const c of a.pending) node.port.postMessage(c, [c.l.buffer, c.r.buffer]);
         a.pending = [];
         a.node = node;
@@ -227,7 +303,34 @@ Module.quor = (function () {
     } else {
       scriptProcessor();
     }
+    if (paused) pauseAudio(true);
     return true;
+  }
+
+  // Hidden: the queue fades out and stays queued, the context is suspended
+  // once the fade is over. Shown: the speakers' clock goes on from where the
+  // sound stopped, so the program is asked for no more than before.
+  function pauseAudio(hidden) {
+    const a = audio;
+    if (hidden === a.paused) return;
+    a.paused = hidden;
+    if (a.node) a.node.port.postMessage({ fade: hidden ? 0 : 1 });
+    if (hidden) {
+      // What plays during the fade-out counts as played.
+      a.pausedAt = a.ctx.currentTime + kFadeSeconds;
+      setTimeout(function () {
+        if (a.paused && a.ctx.state === 'running') {
+          a.suspended = true;
+          a.ctx.suspend();
+        }
+      }, 1000 * kFadeSeconds + 50);
+    } else {
+      if (a.start >= 0) a.start += Math.max(0, a.ctx.currentTime - a.pausedAt);
+      if (a.suspended) {
+        a.suspended = false;
+        a.ctx.resume();
+      }
+    }
   }
 
   // For the tests: what the speakers have been given so far.
@@ -238,6 +341,8 @@ Module.quor = (function () {
       worklet: typeof AudioWorkletNode !== 'undefined' && audio.node instanceof AudioWorkletNode,
       // Chunks given but not yet played (kept here only without a worklet).
       waiting: audio.pending.length,
+      // Frames played by the speakers' clock.
+      played: audio.start < 0 ? 0 : Math.floor((audio.ctx.currentTime - audio.start) * audio.rate),
     };
   }
 
@@ -249,7 +354,7 @@ Module.quor = (function () {
 
   // Frames to mix now: enough to stay kLeadSeconds ahead of the speakers.
   function audioWanted() {
-    if (!audio || audio.ctx.state !== 'running') return 0;
+    if (!audio || audio.paused || audio.ctx.state !== 'running') return 0;
     if (audio.start < 0) audio.start = audio.ctx.currentTime;
     const played = (audio.ctx.currentTime - audio.start) * audio.rate;
     return Math.max(0, Math.floor(played + kLeadSeconds * audio.rate - audio.sent));
@@ -291,8 +396,18 @@ Module.quor = (function () {
     retraces.push([n, us]);
   }
 
+  // For the tests: the keys the person gave, [retrace, ascii, scan, break]
+  // with the retrace at which the program first looked at each (the newest
+  // 1000).
+  const keysTaken = [];
+  function keyTaken(n, ascii, scan, isBreak) {
+    if (keysTaken.length >= 1000) keysTaken.shift();
+    keysTaken.push([n, ascii, scan, isBreak]);
+  }
+
   function finished(code) {
     window.quordemoExitCode = code;
+    if (quor.onFinished) quor.onFinished();
     hint.textContent = code === 0 ? 'The end. Reload the page to watch it again.'
                                   : 'The show ended (code ' + code + '). Reload to start again.';
   }
@@ -311,10 +426,24 @@ Module.quor = (function () {
     }
   }
 
+  // Kept for offline: a service worker keeps the page's files (where the
+  // browser has them: over https, or from this machine).
+  if ('serviceWorker' in navigator) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('service_worker.js').catch(function (e) {
+        console.log('quordemo: no offline copy: ' + e);
+      });
+    });
+  }
+
   return Object.assign(quor, {
     picture: source,
     retraces: retraces,
     retraceSeen: retraceSeen,
+    keysTaken: keysTaken, keyTaken: keyTaken, drain: drain,
+    isPaused: function () { return paused; },
+    // For touch.js.
+    given: given, allowSound: allowSound, toggleFullscreen: toggleFullscreen,
     sleep: sleep, waitKey: waitKey, openAudio: openAudio, closeAudio: closeAudio,
     audioWanted: audioWanted, pushAudio: pushAudio, audioState: audioState, teletype: teletype,
     finished: finished, readFile: readFile,

@@ -1,9 +1,11 @@
 # The web page: the show and the emulated PC compiled unchanged with
 # emscripten, on the web host, into a static site (index.html, quordemo.js,
-# quordemo.wasm, quordemo.data). Configured by `make web`, which hands over
-# the wasm libraries (QUOR_WEB_PREFIX, from tools/build-web-libs.sh), the
-# native packer (QUOR_PACKER) and the site's directory (QUOR_SITE_DIR).
-foreach(v QUOR_WEB_PREFIX QUOR_PACKER QUOR_SITE_DIR)
+# quordemo.wasm, quordemo.data, the web app manifest, its icons and the
+# service worker that keeps them for offline). Configured by `make web`,
+# which hands over the wasm libraries (QUOR_WEB_PREFIX, from
+# tools/build-web-libs.sh), the native packer (QUOR_PACKER) and icon cutter
+# (QUOR_GEN_ICON), and the site's directory (QUOR_SITE_DIR).
+foreach(v QUOR_WEB_PREFIX QUOR_PACKER QUOR_GEN_ICON QUOR_SITE_DIR)
   if(NOT ${v})
     message(FATAL_ERROR "the web build needs ${v} (run `make web`)")
   endif()
@@ -51,7 +53,7 @@ add_dependencies(quordemo web-data)
 set_target_properties(quordemo PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${QUOR_SITE_DIR}
   SUFFIX ".js"
-  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/page.js;${QUOR_IMAGE};${QUOR_MODULE}")
+  LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/page.js;${CMAKE_SOURCE_DIR}/host/web/touch.js;${QUOR_IMAGE};${QUOR_MODULE}")
 target_link_options(quordemo PRIVATE
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
@@ -59,9 +61,25 @@ target_link_options(quordemo PRIVATE
   -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[stringToUTF8,UTF8ToString]
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/host/web/page.js"
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/host/web/touch.js"
   "SHELL:--preload-file ${QUOR_IMAGE}@/proc/self/exe"
   "SHELL:--preload-file ${QUOR_MODULE}@/Quordemo.mod")
 target_link_libraries(quordemo PRIVATE ${QUOR_WEB_PREFIX}/lib/libxmp.a ${QUOR_WEB_PREFIX}/lib/libz.a)
 
 add_custom_command(TARGET quordemo POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/web/index.html ${QUOR_SITE_DIR}/index.html)
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/host/web/index.html
+    ${CMAKE_SOURCE_DIR}/host/web/manifest.webmanifest ${QUOR_SITE_DIR})
+
+# For offline and for installing: the service worker (its cache named for the
+# version) and the icons, cut from the title picture as the desktop entry's.
+configure_file(${CMAKE_SOURCE_DIR}/host/web/service_worker.js.in
+  ${QUOR_SITE_DIR}/service_worker.js @ONLY)
+foreach(size 192 512)
+  set(icon ${QUOR_SITE_DIR}/icon-${size}.png)
+  add_custom_command(OUTPUT ${icon}
+    COMMAND ${QUOR_GEN_ICON} ${CMAKE_SOURCE_DIR}/data/QUORDEMO.PCX ${size} ${icon}
+    DEPENDS ${QUOR_GEN_ICON} ${CMAKE_SOURCE_DIR}/data/QUORDEMO.PCX
+    VERBATIM)
+  list(APPEND QUOR_WEB_ICONS ${icon})
+endforeach()
+add_custom_target(web-icons ALL DEPENDS ${QUOR_WEB_ICONS})

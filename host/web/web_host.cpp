@@ -35,6 +35,8 @@ EM_JS(void, quor_teletype, (const char* text, int length),
       { Module.quor.teletype(UTF8ToString(text, length)); });
 EM_JS(void, quor_finished, (int code), { Module.quor.finished(code); });
 EM_JS(void, quor_retrace_seen, (uint32_t n, double us), { Module.quor.retraceSeen(n, us); });
+EM_JS(void, quor_key_taken, (uint32_t n, int ascii, int scan, bool isBreak),
+      { Module.quor.keyTaken(n, ascii, scan, isBreak); });
 
 namespace host {
 namespace {
@@ -44,9 +46,21 @@ namespace {
 constexpr double kMaxBusyMs = 16;
 // The longest one key wait sleeps before the platform looks again.
 constexpr double kKeyWaitMs = 100;
+// Keys given and not yet looked at, told of with their retrace.
+constexpr size_t kKeysHeld = 64;
 
 class WebHost;
 WebHost* Current = nullptr;
+
+// The machine stands still while the page is hidden: its clock is the page's
+// time less the time spent hidden (set by web_pause, before or after the
+// host is made).
+double PausedAt = -1;  // page time when it was hidden, or -1
+double PausedTotal = 0;
+
+double RunningMs() {
+  return (PausedAt >= 0 ? PausedAt : emscripten_get_now()) - PausedTotal;
+}
 
 class WebHost final : public pc::Host {
  public:
@@ -56,8 +70,8 @@ class WebHost final : public pc::Host {
         keys_(o.keys),
         noSound_(o.noSoundDevice),
         audioFile_(o.recordAudioFile) {
-    start_ = emscripten_get_now();
-    lastTurn_ = start_;
+    start_ = RunningMs();
+    lastTurn_ = emscripten_get_now();
     Current = this;
   }
   ~WebHost() override {
@@ -66,7 +80,7 @@ class WebHost final : public pc::Host {
 
   int64_t Now() override {
     if (virtual_) return now_;
-    return static_cast<int64_t>(std::floor((emscripten_get_now() - start_) * 1000.0));
+    return static_cast<int64_t>(std::floor((RunningMs() - start_) * 1000.0));
   }
   bool RealClock() const override { return !virtual_; }
 
@@ -93,15 +107,21 @@ class WebHost final : public pc::Host {
     FeedSound();
     quor_wait_key_ms(kKeyWaitMs);
     lastTurn_ = emscripten_get_now();
+    // The platform brings the retraces up to now before it reads the key.
+    KeysSeenAt(pc::LastRetraceBegunAt(Now()));
   }
 
-  void Pump() override { TakeTurnIfBusy(); }
+  void Pump() override {
+    TakeTurnIfBusy();
+    KeysSeenAt(lastBegun_);
+  }
 
   void PolledEmpty() override {
     if (scripted_) keys_.PolledEmpty();
   }
 
   void RetraceBegins(const pc::Snapshot& snap) override {
+    lastBegun_ = snap.retrace;
     framelog::Retrace(snap);
     keys_.RetraceBegins(snap.retrace);
   }
@@ -153,6 +173,13 @@ class WebHost final : public pc::Host {
 
   WebPicture& Picture() { return picture_; }
 
+  // A key from the person (a key event, the phone keyboard's text, a button,
+  // a tap) has entered the machine.
+  // (A program that no longer reads keys is told of no more than a few.)
+  void KeyGiven(const WebKey& key) {
+    if (given_.size() < kKeysHeld) given_.push_back(key);
+  }
+
  private:
   void Sleep(double ms) {
     quor_sleep_ms(ms);
@@ -183,6 +210,14 @@ class WebHost final : public pc::Host {
     card_.PullUntilRetrace(n, [this](const uint8_t* pcm, size_t bytes) { wav_.Write(pcm, bytes); });
   }
 
+  // The page is told at which retrace the program first looked at each key
+  // the person gave: the retrace a key script would name for it (the tests
+  // replay a run by touch natively that way).
+  void KeysSeenAt(uint32_t n) {
+    for (const WebKey& k : given_) quor_key_taken(n, k.ascii, k.scan, k.action == WebKey::kBreak);
+    given_.clear();
+  }
+
   bool scripted_;  // keys from a --keys script (--headless)
   bool virtual_;   // the virtual clock (--headless without --realtime)
   ScriptedKeys keys_;
@@ -191,6 +226,8 @@ class WebHost final : public pc::Host {
   double start_ = 0;
   double lastTurn_ = 0;
   int64_t now_ = 0;
+  uint32_t lastBegun_ = 0;
+  std::vector<WebKey> given_;
   WebPicture picture_;
 
   CardStream card_;
@@ -201,6 +238,25 @@ class WebHost final : public pc::Host {
 // The page's script writes a key event's code and key strings here.
 char KeyCode[32];
 char KeyName[32];
+
+// A keystroke for the machine. Answers what became of it: 0 not for the PC,
+// 1 stored (or dropped by a full buffer), 2 Ctrl-Break, 3 full screen.
+int Give(const WebKey& k) {
+  switch (k.action) {
+    case WebKey::kStore:
+      pc::Input({pc::InputEvent::kKey, k.ascii, k.scan});
+      break;
+    case WebKey::kBreak:
+      pc::Input({pc::InputEvent::kBreak});
+      break;
+    case WebKey::kToggleFullscreen:
+      return 3;
+    case WebKey::kNone:
+      return 0;
+  }
+  if (Current) Current->KeyGiven(k);
+  return k.action == WebKey::kBreak ? 2 : 1;
+}
 
 }  // namespace
 
@@ -220,27 +276,36 @@ EMSCRIPTEN_KEEPALIVE char* web_key_name() {
   return host::KeyName;
 }
 
-// A key press, its strings written above. Answers what became of it:
-// 0 not for the PC, 1 stored (or dropped by a full buffer), 2 Ctrl-Break,
-// 3 full screen.
+// A key press, its strings written above. Answers as Give() above.
 EMSCRIPTEN_KEEPALIVE int web_key(int ctrl, int shift, int alt, int altGraph) {
   host::KeyCode[sizeof host::KeyCode - 1] = 0;
   host::KeyName[sizeof host::KeyName - 1] = 0;
   host::DomKey key{host::KeyCode, host::KeyName, ctrl != 0, shift != 0, alt != 0, altGraph != 0};
-  host::WebKey k = host::TranslateDomKey(key);
-  switch (k.action) {
-    case host::WebKey::kStore:
-      pc::Input({pc::InputEvent::kKey, k.ascii, k.scan});
-      return 1;
-    case host::WebKey::kBreak:
-      pc::Input({pc::InputEvent::kBreak});
-      return 2;
-    case host::WebKey::kToggleFullscreen:
-      return 3;
-    case host::WebKey::kNone:
-      break;
+  return host::Give(host::TranslateDomKey(key));
+}
+
+// One character the phone's keyboard typed, written where the key name goes
+// ("\n" a line break, "\b" a deletion). Answers as web_key.
+EMSCRIPTEN_KEEPALIVE int web_typed() {
+  host::KeyName[sizeof host::KeyName - 1] = 0;
+  return host::Give(host::TranslateTypedText(host::KeyName));
+}
+
+// A tap on the picture.
+EMSCRIPTEN_KEEPALIVE int web_tap() {
+  return host::Give(host::TapKey());
+}
+
+// The page is hidden (1) or shown again (0): the machine's clock stops and
+// goes on where it stopped; the page's script holds the program's waits.
+EMSCRIPTEN_KEEPALIVE void web_pause(int hidden) {
+  double now = emscripten_get_now();
+  if (hidden && host::PausedAt < 0) {
+    host::PausedAt = now;
+  } else if (!hidden && host::PausedAt >= 0) {
+    host::PausedTotal += now - host::PausedAt;
+    host::PausedAt = -1;
   }
-  return 0;
 }
 
 // The picture for an animation frame at page time `ms`: the RGBA pixels when

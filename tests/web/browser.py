@@ -23,6 +23,9 @@ CHROMEDRIVER = "/usr/bin/chromedriver"
 CONTROL = "\ue009"
 ENTER = "\ue007"
 ESCAPE = "\ue00c"
+# A phone's browser as it names itself.
+PHONE_USER_AGENT = ("Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 "
+                    "(KHTML, like Gecko) Chrome/120.0.0.0 Mobile Safari/537.36")
 
 
 def missing_tools():
@@ -69,7 +72,9 @@ class WebDriverError(Exception):
 class Browser:
     """One chromium session; every call is bounded by `timeout` seconds."""
 
-    def __init__(self, timeout=60):
+    def __init__(self, timeout=60, phone=False):
+        """With `phone`, a phone as chromium emulates one: a 390x844 screen
+        at three device pixels a CSS pixel, touch, a mobile user agent."""
         self.timeout = timeout
         self.profile = tempfile.mkdtemp(prefix="quordemo-chromium-")
         self.port = free_port()
@@ -87,9 +92,15 @@ class Browser:
                     "--autoplay-policy=no-user-gesture-required", "--window-size=1024,800"]
             if os.geteuid() == 0:
                 args.append("--no-sandbox")
+            options = {"binary": CHROMIUM, "args": args}
+            if phone:
+                options["mobileEmulation"] = {
+                    "deviceMetrics": {"width": 390, "height": 844, "pixelRatio": 3,
+                                      "touch": True, "mobile": True},
+                    "userAgent": PHONE_USER_AGENT}
             caps = {"capabilities": {"alwaysMatch": {
                 "browserName": "chrome",
-                "goog:chromeOptions": {"binary": CHROMIUM, "args": args},
+                "goog:chromeOptions": options,
                 "goog:loggingPrefs": {"browser": "ALL"},
             }}}
             self.session = self._call("POST", "/session", caps)["sessionId"]
