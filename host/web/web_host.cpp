@@ -16,8 +16,8 @@
 
 #include "host/card_stream.h"
 #include "host/record/framelog.h"
-#include "host/scripted_keys.h"
 #include "host/record/wav_writer.h"
+#include "host/scripted_keys.h"
 #include "host/web/dom_keys.h"
 #include "host/web/web_picture.h"
 #include "platform/host.h"

@@ -89,7 +89,11 @@ class Browser:
             args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                     "--disable-background-networking", "--disable-component-update",
                     "--disable-sync", "--user-data-dir=" + os.path.join(self.profile, "user"),
-                    "--autoplay-policy=no-user-gesture-required", "--window-size=1024,800"]
+                    "--window-size=1024,800"]
+            # A phone keeps the browsers' autoplay rule: sound waits for a
+            # touch or a key.
+            if not phone:
+                args.append("--autoplay-policy=no-user-gesture-required")
             if os.geteuid() == 0:
                 args.append("--no-sandbox")
             options = {"binary": CHROMIUM, "args": args}

@@ -19,6 +19,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.parse
 
@@ -262,6 +263,152 @@ class PageTest(unittest.TestCase):
         self.assertEqual(errors(b.console()), [])
 
 
+    def test_a_pause_fades_the_sound_out_and_in_with_nothing_lost(self):
+        # The page's queue of the card's sound, as the speakers drain it a
+        # block at a time, paused and resumed halfway: a steady tone that
+        # jumped to silence or back would click.
+        b = self.browser
+        b.open(page_url(self.server))
+        b.wait_for("Module.quor && typeof Module.quor.drain === 'function'", PAGE_TIMEOUT,
+                   "the page")
+        run = b.run("""
+            const tone = new Float32Array(4000).fill(0.5);
+            const q = { queue: [{ l: tone, r: tone }], offset: 0, level: 1, target: 1,
+                        step: 1 / 400 };
+            const out = [], offsets = [];
+            function blocks(n) {
+              for (let k = 0; k < n; k++) {
+                const l = new Float32Array(128), r = new Float32Array(128);
+                Module.quor.drain(q, l, r);
+                out.push(...l);
+                offsets.push(q.offset);
+              }
+            }
+            blocks(4);
+            q.target = 0;
+            blocks(8);
+            q.target = 1;
+            blocks(8);
+            return [out, offsets];""")
+        out, offsets = run
+        steps = [abs(b - a) for a, b in zip(out, out[1:])]
+        self.assertLessEqual(max(steps), 0.5 / 400 + 1e-6, "the sound jumps")
+        self.assertEqual(out[:512], [0.5] * 512)
+        self.assertEqual(out[-128:], [0.5] * 128)
+        # Faded out, the queue waits: what was not played is played after.
+        silent = [i for i, v in enumerate(out) if v == 0]
+        self.assertGreater(len(silent), 400)
+        self.assertEqual(offsets[silent[0] // 128 + 1], offsets[silent[-1] // 128])
+        self.assertEqual(offsets[-1], len(out) - len(silent) + 1)
+
+    def test_the_help_is_shown_on_the_page(self):
+        b = self.browser
+        b.console()
+        b.open(page_url(self.server, ["--help"]))
+        shown = b.wait_for("(function (e) { return !e.hidden && e.textContent; })"
+                           "(document.getElementById('text'))", PAGE_TIMEOUT, "the help")
+        native = subprocess.run([os.path.join(NATIVE, "quordemo"), "--help"], cwd=NATIVE,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(native.returncode, 0)
+        self.assertEqual(shown, native.stdout)
+        self.assertEqual(errors(b.console()), [])
+
+    def test_the_touch_buttons_are_for_touch_screens_only(self):
+        b = self.browser
+        b.open(page_url(self.server))
+        b.wait_for("Module.quor && Module.quor.picture.width === 720", PAGE_TIMEOUT, "the dialog")
+        self.assertEqual(b.run("return ['esc', 'ctrl-c', 'enter'].filter("
+                               "id => document.getElementById(id).offsetParent !== null);"), [])
+        b.press(browser.CONTROL, "c")
+        b.wait_for("window.quordemoExitCode !== undefined", PAGE_TIMEOUT, "the end on Ctrl-C")
+
+    def test_a_hidden_page_holds_the_scripted_show_and_its_frame_log(self):
+        # On the virtual clock, whose retraces pass as fast as the program
+        # draws them: a page opened hidden stands still; shown, it goes on,
+        # and its frame log is the native one byte for byte.
+        args = ["--seed", "1", "--keys", SHOW_KEYS]
+        b = self.browser
+        b.console()
+        window = b.cdp("Browser.getWindowForTarget")["windowId"]
+        b.cdp("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": "minimized"}})
+        try:
+            b.open(page_url(self.server, ["--headless"] + args + ["--frame-log", "/frames.txt"]))
+            self.assertTrue(b.run("return document.hidden;"))
+            b.wait_for("Module.quor && Module.quor.isPaused()", PAGE_TIMEOUT, "the page")
+            size = "(function (f) { return f ? f.length : 0; })(Module.quor.readFile('/frames.txt'))"
+            time.sleep(0.3)
+            held = b.run("return " + size + ";")
+            time.sleep(1)
+            self.assertEqual(b.run("return " + size + ";"), held)
+            self.assertEqual(b.run("return window.quordemoExitCode;"), None)
+        finally:
+            b.cdp("Browser.setWindowBounds", {"windowId": window,
+                                              "bounds": {"windowState": "normal"}})
+        code = b.wait_for("window.quordemoExitCode !== undefined && [window.quordemoExitCode]",
+                          PAGE_TIMEOUT, "the show's end")[0]
+        self.assertEqual(code, 0)
+        native_log = os.path.join(self.work, "held.txt")
+        self.assertEqual(run_native(args + ["--frame-log", native_log]), 0)
+        with open(native_log, "rb") as f:
+            self.assertEqual(self.page_file("/frames.txt"), f.read())
+        self.assertEqual(errors(b.console()), [])
+
+
+class OfflineTest(unittest.TestCase):
+    """A browser of its own: the service worker it keeps is for this test."""
+
+    def test_a_page_seen_once_shows_the_dialog_offline(self):
+        server = browser.SiteServer(SITE)
+        b = browser.Browser(PAGE_TIMEOUT)
+        try:
+            b.open(page_url(server))
+            b.wait_for("Module.quor && Module.quor.picture.width === 720", PAGE_TIMEOUT,
+                       "the dialog online")
+            # What the service worker keeps is the whole site, and under 1 MB.
+            kept = b.run_async("""
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.ready
+                  .then(() => caches.keys())
+                  .then(names => caches.open(names[0]))
+                  .then(cache => cache.keys())
+                  .then(requests => done(requests.map(r => new URL(r.url).pathname)))
+                  .catch(e => done(String(e)));""")
+            site = sorted(os.listdir(SITE))
+            self.assertEqual(sorted(p.lstrip("/") for p in kept if p != "/"),
+                             [n for n in site if n != "service_worker.js"])
+            self.assertLess(sum(os.path.getsize(os.path.join(SITE, n)) for n in site), 1000000)
+            b.wait_for("navigator.serviceWorker.controller", PAGE_TIMEOUT, "the service worker")
+            b.console()
+            # No network: the page's requests fail by DevTools, and the
+            # service worker's own, which that emulation does not reach,
+            # find no server.
+            url = page_url(server)
+            server.close()
+            server = None
+            b.cdp("Network.enable")
+            b.cdp("Network.emulateNetworkConditions", {"offline": True, "latency": 0,
+                                                      "downloadThroughput": -1,
+                                                      "uploadThroughput": -1})
+            b.open(url)
+            b.wait_for("Module.quor && Module.quor.picture.width === 720 && "
+                       "Module.quor.firstPictureAt !== undefined", PAGE_TIMEOUT,
+                       "the dialog offline")
+            lit = b.run("const d = Module.quor.picture.getContext('2d').getImageData(0, 0, 720, 16)"
+                        ".data; return d.some((v, i) => i % 4 != 3 && v);")
+            self.assertTrue(lit, "the dialog's first line is black")
+            self.assertEqual(errors(b.console()), [])
+            # Offline indeed: what was never kept cannot be had.
+            self.assertEqual(b.run_async(
+                "const done = arguments[arguments.length - 1];"
+                "fetch('never-kept.txt').then(r => done('answered ' + r.status), e => done('none'));"),
+                "none")
+        finally:
+            b.close()
+            if server:
+                server.close()
+
+
 def main():
     global SITE, NATIVE
     parser = argparse.ArgumentParser()
@@ -282,6 +429,10 @@ def main():
         if not os.path.exists(need):
             print("web_test: %s: missing (build it first)" % need, file=sys.stderr)
             return 2
+    # The phone's tests share this module's settings and helpers.
+    sys.modules.setdefault("web_test", sys.modules[__name__])
+    from phone_test import PhoneTest  # noqa: F401
+    globals()["PhoneTest"] = PhoneTest
     program = unittest.main(argv=[sys.argv[0]] + rest, exit=False, verbosity=2)
     return 0 if program.result.wasSuccessful() else 1
 
