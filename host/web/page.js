@@ -219,7 +219,8 @@ Module.quor = (function () {
     class QuordemoCard extends AudioWorkletProcessor {
       constructor() {
         super();
-        this.q = { queue: [], offset: 0, level: 1, target: 1, step: 1 / (${kFadeSeconds} * sampleRate) };
+        this.q = { queue: [], offset: 0, level: 1, target: 1,
+                   step: 1 / (${kFadeSeconds} * sampleRate) };
         this.port.onmessage = (e) => {
           if (e.data.fade !== undefined) this.q.target = e.data.fade;
           else this.q.queue.push(e.data);

@@ -4,6 +4,7 @@ Only python3's standard library: chromedriver speaks WebDriver as JSON over
 HTTP on 127.0.0.1, and http.server serves the site.
 """
 
+import contextlib
 import functools
 import http.server
 import json
@@ -179,6 +180,20 @@ class Browser:
         """A DevTools protocol command to the page, through chromedriver."""
         return self._call("POST", self._s("/goog/cdp/execute"),
                           {"cmd": command, "params": params or {}})
+
+    @contextlib.contextmanager
+    def hidden(self):
+        """The page hidden for the block (its window minimized: the page's
+        visibility is "hidden" and the browser throttles it as it does a
+        hidden tab), shown again after it."""
+        window = self.cdp("Browser.getWindowForTarget")["windowId"]
+        self.cdp("Browser.setWindowBounds", {"windowId": window,
+                                             "bounds": {"windowState": "minimized"}})
+        try:
+            yield
+        finally:
+            self.cdp("Browser.setWindowBounds", {"windowId": window,
+                                                 "bounds": {"windowState": "normal"}})
 
     def processes(self):
         """The process ids of the browser: chromedriver's descendants."""

@@ -57,8 +57,8 @@ class PhoneTest(unittest.TestCase):
 
     def rect(self, element_id):
         return self.browser.run("const r = document.getElementById(arguments[0])"
-                                ".getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom];",
-                                element_id)
+                                ".getBoundingClientRect();"
+                                "return [r.left, r.top, r.right, r.bottom];", element_id)
 
     def tap(self, element_id="stage"):
         """A tap in the middle of an element; for the picture, waits until the
@@ -206,18 +206,13 @@ class PhoneTest(unittest.TestCase):
         its sound stops; shown, both go on without a burst of retraces to
         catch up or of sound to fill."""
         b = self.browser
-        window = b.cdp("Browser.getWindowForTarget")["windowId"]
-        b.cdp("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": "minimized"}})
-        try:
+        with b.hidden():
             self.assertTrue(b.run("return document.hidden;"))
             time.sleep(0.3)
             held = self.retrace()
             b.wait_for("Module.quor.audioState().state === 'suspended'", 5, "the sound stopped")
             time.sleep(1.0)
             self.assertEqual(self.retrace(), held, "the machine's clock ran while hidden")
-        finally:
-            b.cdp("Browser.setWindowBounds", {"windowId": window,
-                                              "bounds": {"windowState": "normal"}})
         b.wait_for("Module.quor.retraces[Module.quor.retraces.length - 1][0] > arguments[0] + 70",
                    web_test.PAGE_TIMEOUT, "a second of the show after the pause", held)
         # The page is shown only the newest of retraces that passed at once:

@@ -330,21 +330,17 @@ class PageTest(unittest.TestCase):
         args = ["--seed", "1", "--keys", SHOW_KEYS]
         b = self.browser
         b.console()
-        window = b.cdp("Browser.getWindowForTarget")["windowId"]
-        b.cdp("Browser.setWindowBounds", {"windowId": window, "bounds": {"windowState": "minimized"}})
-        try:
+        with b.hidden():
             b.open(page_url(self.server, ["--headless"] + args + ["--frame-log", "/frames.txt"]))
             self.assertTrue(b.run("return document.hidden;"))
             b.wait_for("Module.quor && Module.quor.isPaused()", PAGE_TIMEOUT, "the page")
-            size = "(function (f) { return f ? f.length : 0; })(Module.quor.readFile('/frames.txt'))"
+            size = ("(function (f) { return f ? f.length : 0; })"
+                    "(Module.quor.readFile('/frames.txt'))")
             time.sleep(0.3)
             held = b.run("return " + size + ";")
             time.sleep(1)
             self.assertEqual(b.run("return " + size + ";"), held)
             self.assertEqual(b.run("return window.quordemoExitCode;"), None)
-        finally:
-            b.cdp("Browser.setWindowBounds", {"windowId": window,
-                                              "bounds": {"windowState": "normal"}})
         code = b.wait_for("window.quordemoExitCode !== undefined && [window.quordemoExitCode]",
                           PAGE_TIMEOUT, "the show's end")[0]
         self.assertEqual(code, 0)
@@ -401,7 +397,8 @@ class OfflineTest(unittest.TestCase):
             # Offline indeed: what was never kept cannot be had.
             self.assertEqual(b.run_async(
                 "const done = arguments[arguments.length - 1];"
-                "fetch('never-kept.txt').then(r => done('answered ' + r.status), e => done('none'));"),
+                "fetch('never-kept.txt')"
+                ".then(r => done('answered ' + r.status), e => done('none'));"),
                 "none")
         finally:
             b.close()
