@@ -26,7 +26,7 @@ target_include_directories(quordemo SYSTEM BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/ho
 target_include_directories(quordemo PRIVATE ${CMAKE_SOURCE_DIR} ${QUOR_WEB_PREFIX}/include)
 target_compile_definitions(quordemo PRIVATE QUORDEMO_VERSION="${PROJECT_VERSION}"
   QUORDEMO_DATA_DIR="/")
-target_compile_options(quordemo PRIVATE -fexceptions)
+target_compile_options(quordemo PRIVATE -fexceptions -flto)
 # xmp.h includes emscripten.h inside its extern "C" block when built for
 # emscripten, where the header's C++ templates cannot be; included first, it
 # is not included again there.
@@ -55,6 +55,7 @@ set_target_properties(quordemo PROPERTIES
   SUFFIX ".js"
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/page.js;${CMAKE_SOURCE_DIR}/host/web/touch.js;${QUOR_IMAGE};${QUOR_MODULE}")
 target_link_options(quordemo PRIVATE
+  -flto
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH -sINITIAL_MEMORY=33554432

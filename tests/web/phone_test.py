@@ -189,17 +189,28 @@ class PhoneTest(unittest.TestCase):
                                               "--frame-log", native_log]), 255)
         with open(native_log) as f:
             native = f.read()
-        # The dialog and its fade, line for line: the same text at the same
-        # retraces. (From the mode switch on the page's clock also counts the
-        # load's own time, which the virtual clock does not.)
-        def text_mode(log):
-            lines = [line.split()[:4] for line in log.splitlines()]
-            return lines[:next(i for i, l in enumerate(lines) if l[1] == "13") + 1]
-        web_lines, native_lines = text_mode(web), text_mode(native)
-        self.assertGreater(len(native_lines), 100)
-        for n, (w, m) in enumerate(zip(web_lines, native_lines)):
-            self.assertEqual(w, m, "first difference at line %d" % (n + 1))
-        self.assertEqual(len(web_lines), len(native_lines))
+        # The dialog line for line, up to the retrace of its last key: the
+        # same text at the same retraces. Then the fade and the switch to the
+        # show: the same pictures in the same order (each step of the fade
+        # waits for a retrace, so a page woken late by its machine takes
+        # each later one a retrace later; the virtual clock never is).
+        last_key = taken[-2][0]
+        web_lines = [line.split()[:4] for line in web.splitlines()]
+        native_lines = [line.split()[:4] for line in native.splitlines()]
+        self.assertGreater(len({n for n, *_ in taken}), 5, "the keys at a few retraces only")
+        self.assertEqual(web_lines[last_key - 1][0], str(last_key))
+        for n in range(last_key):
+            self.assertEqual(web_lines[n], native_lines[n], "first difference at line %d" % (n + 1))
+
+        def fade(lines):
+            states = []
+            for line in lines[last_key:]:
+                if not states or states[-1] != line[1:]:
+                    states.append(line[1:])
+                if line[1] == "13":
+                    return states
+            self.fail("no switch to the show")
+        self.assertEqual(fade(web_lines), fade(native_lines))
 
     def check_a_hidden_page_pauses(self):
         """In the show with its music: hidden, the machine stands still and
