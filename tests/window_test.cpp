@@ -82,7 +82,20 @@ const KeyCase kKeyCases[] = {
     {"AltGrComesAsText", SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, WindowKey::kNone, 0, 0},
     {"CtrlC", SDLK_c, SDL_SCANCODE_C, KMOD_LCTRL, WindowKey::kBreak, 0, 0},
     {"CtrlPause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_RCTRL, WindowKey::kBreak, 0, 0},
-    {"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, WindowKey::kNone, 0, 0},
+    // The host's pause and the speakers' level; Ctrl+Pause stays the break.
+    {"PauseAlone", SDLK_PAUSE, SDL_SCANCODE_PAUSE, 0, WindowKey::kPause, 0, 0},
+    {"AltPause", SDLK_PAUSE, SDL_SCANCODE_PAUSE, KMOD_LALT, WindowKey::kPause, 0, 0},
+    {"CtrlPlus", SDLK_PLUS, SDL_SCANCODE_EQUALS, KMOD_LCTRL | KMOD_LSHIFT, WindowKey::kVolumeUp, 0,
+     0},
+    {"CtrlEquals", SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_RCTRL, WindowKey::kVolumeUp, 0, 0},
+    {"CtrlKeypadPlus", SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL, WindowKey::kVolumeUp, 0, 0},
+    {"CtrlUp", SDLK_UP, SDL_SCANCODE_UP, KMOD_LCTRL, WindowKey::kVolumeUp, 0, 0},
+    {"CtrlMinus", SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL, WindowKey::kVolumeDown, 0, 0},
+    {"CtrlKeypadMinus", SDLK_KP_MINUS, SDL_SCANCODE_KP_MINUS, KMOD_RCTRL, WindowKey::kVolumeDown, 0,
+     0},
+    {"CtrlDown", SDLK_DOWN, SDL_SCANCODE_DOWN, KMOD_LCTRL, WindowKey::kVolumeDown, 0, 0},
+    {"CtrlAltMinusIsNoVolume", SDLK_MINUS, SDL_SCANCODE_MINUS, KMOD_LCTRL | KMOD_LALT,
+     WindowKey::kNone, 0, 0},
     {"F11", SDLK_F11, SDL_SCANCODE_F11, 0, WindowKey::kToggleFullscreen, 0, 0},
     {"AltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, WindowKey::kToggleFullscreen, 0, 0},
     {"RightAltEnter", SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_RALT, WindowKey::kToggleFullscreen, 0,
@@ -138,6 +151,9 @@ TEST(WindowKeys, TextGivesAsciiWithTheUsScanCode) {
   // is not a second one.
   EXPECT_EQ(Typed(SDLK_x, SDL_SCANCODE_X, KMOD_LALT, "x"), (V{{0, 0x2D}}));
   EXPECT_EQ(Typed(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL, "a"), (V{{1, 0x1E}}));
+  // The volume keys are the host's: no character of theirs reaches the PC.
+  EXPECT_EQ(Typed(SDLK_EQUALS, SDL_SCANCODE_EQUALS, KMOD_LCTRL, "="), V{});
+  EXPECT_EQ(Typed(SDLK_KP_PLUS, SDL_SCANCODE_KP_PLUS, KMOD_LCTRL, "+"), V{});
   // AltGr characters are text.
   EXPECT_EQ(Typed(SDLK_q, SDL_SCANCODE_Q, KMOD_RALT, "@"), (V{{'@', 0x03}}));
   // Characters the US keyboard cannot type are dropped, ASCII around them kept.

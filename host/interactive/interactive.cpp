@@ -19,6 +19,9 @@
 namespace host {
 namespace {
 
+// The speakers' level moves in these steps.
+constexpr int kVolumeStep = 10;
+
 class InteractiveHost final : public pc::Host {
  public:
   InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<Terminal> terminal,
@@ -45,6 +48,13 @@ class InteractiveHost final : public pc::Host {
       if (wrote.empty()) return;
       window_->FlashTitle(wrote.substr(wrote.rfind('/') + 1));
       if (isatty(STDERR_FILENO)) std::fprintf(stderr, "quordemo: wrote %s\n", wrote.c_str());
+    });
+    window_->OnHostKey([this](Window::HostKey key) {
+      if (key == Window::HostKey::kPause) {
+        TogglePause();
+      } else {
+        ChangeVolume(key == Window::HostKey::kVolumeUp ? kVolumeStep : -kVolumeStep);
+      }
     });
   }
 
@@ -172,6 +182,24 @@ class InteractiveHost final : public pc::Host {
     }
     host->tap_.Pull(out, bytes);
     host->speakers_.Play(out, bytes);
+  }
+
+  // Pause in the window: the machine stops where it is (no retrace begins,
+  // the card does not play, the speakers fade out) until the same key again.
+  // Recordings hold still with it: their timeline is the machine's.
+  void TogglePause() {
+    if (down_) return;
+    bool paused = !waits_.Paused();
+    waits_.Pause(paused);
+    speakers_.SetPaused(paused);
+    window_->SetPaused(paused);
+  }
+
+  // Ctrl+Plus and Ctrl+Minus: the speakers' level, told in the title.
+  void ChangeVolume(int by) {
+    volume_ = std::clamp(volume_ + by, 0, 100);
+    speakers_.SetVolume(volume_);
+    window_->FlashTitle("volume " + std::to_string(volume_));
   }
 
   void ShowWindow(bool shown) {

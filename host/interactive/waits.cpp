@@ -15,6 +15,9 @@ namespace {
 constexpr int64_t kLastStretchUs = 2000;
 // While the window is open a key wait also watches the tty this often.
 constexpr int64_t kKeySliceUs = 10000;
+// While paused the tty and the window are looked at this often (a note in
+// the title ends on time).
+constexpr int64_t kPausedSliceUs = 100000;
 
 }  // namespace
 
@@ -33,6 +36,7 @@ Waits::~Waits() {
 void Waits::Until(int64_t deadline) {
   bool looked = false;  // the last pass looked at the tty and the window
   for (;;) {
+    if (paused_) HoldWhilePaused();
     if (pc::TerminationPending()) return;
     // The one clock read between a wake-up and the retrace it begins.
     int64_t now = Now();
@@ -42,7 +46,7 @@ void Waits::Until(int64_t deadline) {
     // Whether one sleep can watch the tty and the window at once.
     bool onePoll = !window_ || fd >= 0;
     int64_t left = deadline - now;
-    if (onePoll && clock_ >= 0 && ArmClock(start_ + deadline)) {
+    if (onePoll && clock_ >= 0 && ArmClock(Monotonic(deadline))) {
       // One sleep to the deadline, on the tty, the window's connection and a
       // timer that ends it on time (a poll's own timeout may be let a
       // thousandth of its length late; the timer's is not): one wake-up a
@@ -62,7 +66,7 @@ void Waits::Until(int64_t deadline) {
       // The last stretch on the clock itself (a poll's timeout is allowed a
       // thousandth of its length late); what runs between the wake-up and
       // the retrace is only the clock read.
-      if (SleepUntilUs(start_ + deadline)) return;
+      if (SleepUntilUs(Monotonic(deadline))) return;
       continue;
     }
     if (left > kLastStretchUs) {
@@ -72,7 +76,7 @@ void Waits::Until(int64_t deadline) {
       looked = true;
       continue;
     }
-    if (SleepUntilUs(start_ + deadline)) {
+    if (SleepUntilUs(Monotonic(deadline))) {
       Look();
       return;
     }
@@ -85,6 +89,7 @@ void Waits::ForKey() {
   } else {
     terminal_.Poll(-1);
   }
+  if (paused_) HoldWhilePaused();
 }
 
 void Waits::For(int64_t us) {
@@ -115,6 +120,24 @@ void Waits::Look() {
   const bool windowHas = terminal_.Poll(0, fd);
   if (window_ && (windowHas || fd < 0)) window_->Pump();
   Looked(now);
+  if (paused_) HoldWhilePaused();
+}
+
+void Waits::Pause(bool paused) {
+  if (paused == paused_) return;
+  if (paused) {
+    pausedAt_ = MonotonicUs();
+  } else {
+    // The deadlines move on with the clock: the timer is set again.
+    pausedFor_ += MonotonicUs() - pausedAt_;
+  }
+  paused_ = paused;
+}
+
+void Waits::HoldWhilePaused() {
+  while (paused_ && !pc::TerminationPending()) For(kPausedSliceUs);
+  // What comes after the pause is looked at afresh.
+  looked_ = false;
 }
 
 // The retrace timer: readable from the deadline `at` (monotonic us) on. A

@@ -18,8 +18,15 @@ class Waits {
   Waits(const Waits&) = delete;
   Waits& operator=(const Waits&) = delete;
 
-  // Program time: microseconds since the waits began.
-  int64_t Now() const { return MonotonicUs() - start_; }
+  // Program time: microseconds since the waits began, the pauses left out.
+  // It stands still while the machine is paused.
+  int64_t Now() const { return (paused_ ? pausedAt_ : MonotonicUs()) - start_ - pausedFor_; }
+
+  // The machine pauses, or goes on where it was. While it is paused every
+  // wait holds, input still handled (the key that ends the pause, closing
+  // the window), until it goes on or the run is told to end.
+  void Pause(bool paused);
+  bool Paused() const { return paused_; }
 
   // The window whose events count too (null while it is closed).
   void Watch(Window* window) { window_ = window; }
@@ -40,6 +47,9 @@ class Waits {
 
  private:
   bool ArmClock(int64_t at);
+  // Program time `t` on the monotonic clock.
+  int64_t Monotonic(int64_t t) const { return start_ + pausedFor_ + t; }
+  void HoldWhilePaused();
   // The tty and the window were looked at, and what they had handled, at
   // `when` (program time).
   void Looked(int64_t when) {
@@ -54,6 +64,9 @@ class Waits {
   int64_t armedAt_ = -1;  // the deadline it is set for (monotonic us)
   bool looked_ = false;   // the tty and the window have been looked at,
   int64_t lookedAt_ = 0;  // last at this time
+  bool paused_ = false;
+  int64_t pausedAt_ = 0;   // when the pause began (monotonic us)
+  int64_t pausedFor_ = 0;  // what all pauses so far took
 };
 
 }  // namespace host

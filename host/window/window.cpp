@@ -253,6 +253,16 @@ class SdlWindow final : public Window {
       case WindowKey::kCaptureVideo:
         if (!repeat && onCapture_) onCapture_(Capture::kVideo);
         break;
+      case WindowKey::kPause:
+        if (!repeat && onHostKey_) onHostKey_(HostKey::kPause);
+        break;
+      // A held volume key goes on stepping, as the typematic repeats.
+      case WindowKey::kVolumeUp:
+        if (onHostKey_) onHostKey_(HostKey::kVolumeUp);
+        break;
+      case WindowKey::kVolumeDown:
+        if (onHostKey_) onHostKey_(HostKey::kVolumeDown);
+        break;
       case WindowKey::kNone:
         break;
     }
@@ -304,6 +314,12 @@ class SdlWindow final : public Window {
   }
 
   void OnCapture(const std::function<void(Capture)>& handler) override { onCapture_ = handler; }
+  void OnHostKey(const std::function<void(HostKey)>& handler) override { onHostKey_ = handler; }
+
+  void SetPaused(bool paused) override {
+    paused_ = paused;
+    ShowTitle();
+  }
 
   void SetRecordingNote(const std::string& note) override {
     note_ = note;
@@ -312,9 +328,13 @@ class SdlWindow final : public Window {
 
   void ShowTitle() {
     if (!window_) return;
-    const std::string& extra = !flash_.empty() ? flash_ : note_;
     std::string title = kWindowTitle;
-    if (!extra.empty()) title += " - " + extra;
+    if (!flash_.empty()) {
+      title += " - " + flash_;
+    } else {
+      if (paused_) title += " - paused";
+      if (!note_.empty()) title += " - " + note_;
+    }
     SDL_SetWindowTitle(window_, title.c_str());
   }
 
@@ -340,8 +360,10 @@ class SdlWindow final : public Window {
   WindowKeyMapper keys_;
   uint32_t keystrokes_ = 0;
   std::function<void(Capture)> onCapture_;
-  std::string note_;   // what is being recorded
-  std::string flash_;  // the last screenshot's name, while it is shown
+  std::function<void(HostKey)> onHostKey_;
+  bool paused_ = false;  // the machine is
+  std::string note_;     // what is being recorded
+  std::string flash_;    // the last screenshot's name, while it is shown
   uint64_t flashUntil_ = 0;
 };
 

@@ -49,6 +49,14 @@ class Window {
   // A note in the title for two seconds (the file a capture went into).
   virtual void FlashTitle(const std::string& note) { (void)note; }
 
+  // The host's own keys: Pause (or Alt+Pause) pauses and resumes the machine,
+  // Ctrl+Plus or Ctrl+Up and Ctrl+Minus or Ctrl+Down change the speakers'
+  // level. None of them reaches the program.
+  enum class HostKey { kPause, kVolumeUp, kVolumeDown };
+  virtual void OnHostKey(const std::function<void(HostKey)>& handler) { (void)handler; }
+  // The title says "paused" while the machine is.
+  virtual void SetPaused(bool paused) { (void)paused; }
+
   // Where the window last was, for the settings file: its size out of full
   // screen, and whether it was full screen. False while it has never opened.
   virtual bool Placement(int& width, int& height, bool& fullscreen) const {

@@ -112,7 +112,19 @@ WindowKey WindowKeyMapper::KeyDown(SDL_Keycode sym, SDL_Scancode code, uint16_t 
   if (ctrl && !anyAlt && sym == SDLK_F5) return {WindowKey::kScreenshot};
   if (ctrl && !anyAlt && sym == SDLK_F6) return {WindowKey::kCaptureSound};
   if (ctrl && !anyAlt && sym == SDLK_F7) return {WindowKey::kCaptureVideo};
-  if (ctrl && (sym == SDLK_PAUSE || code == SDL_SCANCODE_PAUSE)) return {WindowKey::kBreak};
+  bool pause = sym == SDLK_PAUSE || code == SDL_SCANCODE_PAUSE;
+  if (ctrl && pause) return {WindowKey::kBreak};
+  // The host's pause and the speakers' level; a letter would be the dialog's.
+  if (pause) return {WindowKey::kPause};
+  if (ctrl && !anyAlt) {
+    // The text the desktop may send for the key ("=", "+") is no keystroke.
+    swallowText_ = true;
+    if (sym == SDLK_EQUALS || sym == SDLK_PLUS || sym == SDLK_KP_PLUS || sym == SDLK_UP)
+      return {WindowKey::kVolumeUp};
+    if (sym == SDLK_MINUS || sym == SDLK_KP_MINUS || sym == SDLK_DOWN)
+      return {WindowKey::kVolumeDown};
+    swallowText_ = false;
+  }
   if (ctrl && !anyAlt && sym == SDLK_c) return {WindowKey::kBreak};
 
   if (enter) return Store(ctrl ? 10 : 13, scan::kEnter);

@@ -18,6 +18,9 @@ struct WindowKey {
     kScreenshot,        // F12, Ctrl+F5
     kCaptureSound,      // Ctrl+F6
     kCaptureVideo,      // Ctrl+F7
+    kPause,             // Pause, Alt+Pause
+    kVolumeUp,          // Ctrl+Plus, Ctrl+Up
+    kVolumeDown,        // Ctrl+Minus, Ctrl+Down
   };
   Action action = kNone;
   uint8_t ascii = 0;

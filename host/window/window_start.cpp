@@ -112,6 +112,14 @@ class WindowAside final : public Window {
   void FlashTitle(const std::string& note) override {
     if (window_) window_->FlashTitle(note);
   }
+  void OnHostKey(const std::function<void(HostKey)>& handler) override {
+    onHostKey_ = handler;
+    if (window_) window_->OnHostKey(handler);
+  }
+  // Its keys come only from a window that is there.
+  void SetPaused(bool paused) override {
+    if (window_) window_->SetPaused(paused);
+  }
   // Never opened before it is made.
   bool Placement(int& width, int& height, bool& fullscreen) const override {
     return window_ && window_->Placement(width, height, fullscreen);
@@ -129,6 +137,7 @@ class WindowAside final : public Window {
       if (up_) {
         window_ = make_();
         if (window_ && onCapture_) window_->OnCapture(onCapture_);
+        if (window_ && onHostKey_) window_->OnHostKey(onHostKey_);
         if (window_ && !note_.empty()) window_->SetRecordingNote(note_);
       }
       if (!window_ && failed_) failed_();
@@ -142,6 +151,7 @@ class WindowAside final : public Window {
   bool up_ = false;  // written by the thread, read after the join
   std::unique_ptr<Window> window_;
   std::function<void(Capture)> onCapture_;
+  std::function<void(HostKey)> onHostKey_;
   std::string note_;
 };
 
