@@ -119,6 +119,9 @@ inline StartedProgram StartChild(const ChildSetup& setup, const ScratchDir& io) 
     for (int fd : {setup.in, setup.out, setup.err, setup.terminal}) {
       if (fd > 2) close(fd);
     }
+    // Nothing else of the test runner's goes with the program: a lock or a log it inherited
+    // would be held for as long as a program that outlives its test runs.
+    close_range(3, ~0U, 0);
     if (chdir(setup.cwd.c_str()) != 0) _exit(126);
     if (setup.env) {
       execve(setup.program.c_str(), argv.data(), envp.data());
