@@ -1,6 +1,7 @@
 #include "host/keyscript.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/scan_codes.h"
@@ -74,8 +75,21 @@ bool ParseNumber(const std::string& text, uint32_t& n) {
 // At most this much of a bad item is quoted back.
 constexpr size_t kQuoteMax = 40;
 
+// A byte that is no printable character (a NUL from a file would end the
+// line early) is quoted as \xNN.
 std::string Quoted(const std::string& text) {
-  return text.size() <= kQuoteMax ? text : text.substr(0, kQuoteMax) + "...";
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < kQuoteMax; i++) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return text.size() <= kQuoteMax ? out : out + "...";
 }
 
 }  // namespace

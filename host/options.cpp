@@ -166,10 +166,12 @@ std::string VideoFile(HostOptions& o, const std::string& value) {
 
 std::string Keys(HostOptions& o, const std::string& value) {
   std::string script = value, bad;
+  o.keysFile.clear();
   if (NamesScriptFile(value)) {
     std::string path = value.substr(1), why;
     if (!ReadScriptFile(path, script, why))
       return "cannot read the key script " + path + ": " + why;
+    o.keysFile = path;
   }
   if (!keyscript::Parse(script, o.keys, bad)) return "bad key in --keys: " + bad;
   return {};
@@ -386,6 +388,12 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
     if (row->argument && !inlineValue) {
       if (i + 1 >= argc) return Fail("option " + name + " needs a value", exitCode);
       value = argv[++i];
+    }
+    // An empty name is no file: an unset shell variable would lose the
+    // recording without a word.
+    if (row->argument && value.empty() &&
+        (std::strcmp(row->argument, "FILE") == 0 || std::strcmp(row->argument, "DIR") == 0)) {
+      return Fail("bad value for " + name + ": empty", exitCode);
     }
     std::string wrong = row->apply(o, value);
     if (!wrong.empty()) return Fail(wrong, exitCode);

@@ -24,6 +24,7 @@ struct HostOptions {
   int width = 0, height = 0;  // --size: the window's size (0: by scale or the desktop)
   render::Scaler scaler = render::Scaler::kSharp;
   std::vector<keyscript::Item> keys;  // the key script (headless), parsed
+  std::string keysFile;               // --keys @FILE: an input, never an output
   std::optional<uint32_t> seed;       // fixed seed of the random generator
   std::string traceFile;
   std::string frameLogFile;

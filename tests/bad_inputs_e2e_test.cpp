@@ -94,7 +94,7 @@ std::map<std::string, std::string> Contents(const std::string& root) {
     } else if (S_ISREG(st.st_mode)) {
       what += ReadFileText(e.path().string());
     }
-    all[fs::relative(e.path(), root).string()] = what;
+    all[e.path().lexically_relative(root).string()] = what;
   }
   return all;
 }
@@ -114,6 +114,8 @@ struct Row {
   int code;
   std::string line;                     // the one line on stderr (a regex); empty: none
   std::vector<std::string> wrote = {};  // what the run may make in run/
+  // What must hold of what it made, when not null.
+  std::function<void(const Place&)> made = nullptr;
 };
 
 TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
@@ -152,7 +154,32 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
   const std::string fullWhy = ": No space left on device";
   const std::string inputWhy = ": it is one of the program's inputs";
 
-  const Row rows[] = {
+  // The script of a whole show with a card, as a file.
+  auto keyFile = [](const std::string& bytes) {
+    return [bytes](const Place& p) {
+      PutProgram(p, PackedProgram());
+      Put(p.In("keys.txt"), bytes);
+    };
+  };
+  // A link in run/ to a file or directory that is not there yet.
+  auto dangling = [](const std::string& link, const std::string& target) {
+    return [link, target](const Place& p) {
+      PutProgram(p, PackedProgram());
+      fs::create_directory(p.In("to"));
+      fs::create_symlink(target, p.In(link));
+    };
+  };
+  auto nonEmpty = [](const std::string& name) {
+    return [name](const Place& p) {
+      std::error_code none;
+      EXPECT_TRUE(fs::is_regular_file(p.In(name), none)) << name;
+      if (fs::is_regular_file(p.In(name), none)) {
+        EXPECT_GT(fs::file_size(p.In(name)), 0u);
+      }
+    };
+  };
+  const std::string shortShow = "y,n,x,@100:ctrl-break";
+  std::vector<Row> rows = {
       // ---- Loose resources. Unreadable: a FIFO stands for a file the
       // program may not read (the tests run as root, which reads anything).
       {"font missing", loose("QUORDEMO.FNT", nothing), {"--keys", kNoCard}, 2, RunErrorLine(2)},
@@ -310,6 +337,82 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", kNoCard, "--trace", "out", "--frame-log", "./out"},
        2,
        cannotWrite + "\\./out: it is named for two outputs"},
+      {"key script file named for an output",
+       keyFile("y\nn\nx\n@2600:space\n@4000:esc\n"),
+       {"--keys", "@keys.txt", "--trace", "keys.txt"},
+       2,
+       cannotWrite + "keys.txt" + inputWhy},
+      {"key script file by another way, as the frame log",
+       keyFile("y\nn\nx\n@2600:space\n@4000:esc\n"),
+       {"--keys", "@./keys.txt", "--frame-log", "@/keys.txt"},
+       2,
+       cannotWrite + "@/keys.txt" + inputWhy},
+      {"two new outputs through a link to their directory",
+       [](const Place& p) {
+         PutProgram(p, PackedProgram());
+         fs::create_directory_symlink(".", p.In("ldir"));
+       },
+       {"--keys", kNoCard, "--trace", "o1.txt", "--frame-log", "ldir/o1.txt"},
+       2,
+       cannotWrite + "ldir/o1.txt: it is named for two outputs"},
+      {"two outputs through two dangling links to one target",
+       [](const Place& p) {
+         PutProgram(p, PackedProgram());
+         fs::create_symlink("t.log", p.In("a"));
+         fs::create_symlink("t.log", p.In("b"));
+       },
+       {"--keys", kNoCard, "--frame-log", "a", "--trace", "b"},
+       2,
+       cannotWrite + "a: it is named for two outputs"},
+      // Every output through a link whose target is not there makes the
+      // target, as the shell's ">" would, and leaves the link as it was.
+      {"trace through a dangling link",
+       dangling("out", "to/trace.txt"),
+       {"--keys", shortShow, "--trace", "out"},
+       255,
+       "\\^C",
+       {"to/trace.txt"},
+       nonEmpty("to/trace.txt")},
+      {"frame log through a dangling link",
+       dangling("out", "to/frames.log"),
+       {"--keys", shortShow, "--frame-log", "out"},
+       255,
+       "\\^C",
+       {"to/frames.log"},
+       nonEmpty("to/frames.log")},
+      {"sound through a dangling link",
+       dangling("out.wav", "to/sound.wav"),
+       {"--keys", shortShow, "--record-audio", "out.wav"},
+       255,
+       "\\^C",
+       {"to/sound.wav"},
+       nonEmpty("to/sound.wav")},
+      {"text dump through a dangling link",
+       dangling("out", "to/text.bin"),
+       {"--keys", shortShow, "--dump-text", "out"},
+       255,
+       "\\^C",
+       {"to/text.bin"},
+       nonEmpty("to/text.bin")},
+      {"video through a dangling link",
+       dangling("out.mp4", "to/v.mp4"),
+       {"--keys", shortShow, "--record-video", "out.mp4"},
+       255,
+       "\\^C",
+       {"to/v.mp4"},
+       nonEmpty("to/v.mp4")},
+      {"frames through a dangling link",
+       dangling("out", "to/pictures"),
+       {"--keys", shortShow, "--record-frames", "out"},
+       255,
+       "\\^C",
+       {"to/pictures"},
+       nonEmpty("to/pictures/000065.png")},
+      {"dangling link into no directory",
+       dangling("out.wav", "none/sound.wav"),
+       {"--keys", shortShow, "--record-audio", "out.wav"},
+       2,
+       cannotWrite + "out.wav: No such file or directory"},
       {"no encoder for the video",
        [](const Place& p) {
          PutProgram(p, PackedProgram());
@@ -422,6 +525,11 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", "n,@5"},
        2,
        "quordemo: bad key in --keys: @5 \\(try --help\\)"},
+      {"key script file with a NUL byte",
+       keyFile(std::string("n\nx\0y\n", 7)),
+       {"--keys", "@keys.txt"},
+       2,
+       "quordemo: bad key in --keys: x\\\\x00y \\(try --help\\)"},
       {"long bad item quoted in part",
        nullptr,
        {"--keys", "n," + std::string(300, 'x')},
@@ -455,6 +563,16 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
   };
   // The test's own settings file (none) for the rows that do not make one.
   const std::string config = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  // An empty name is no file (an unset shell variable): refused, never a
+  // run that records nothing.
+  for (const char* option : {"--trace", "--frame-log", "--record-audio", "--record-video",
+                             "--dump-text", "--record-frames"}) {
+    rows.push_back({option,
+                    nullptr,
+                    {"--keys", kNoCard, option, ""},
+                    2,
+                    std::string("quordemo: bad value for ") + option + ": empty \\(try --help\\)"});
+  }
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Place p;
@@ -482,6 +600,7 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
     } else {
       EXPECT_TRUE(std::regex_match(run.err, std::regex(line + "\n"))) << run.err;
     }
+    if (row.made) row.made(p);
     auto after = Contents(p.dir.path.string());
     for (const std::string& made : row.wrote) {
       for (auto it = after.begin(); it != after.end();) {

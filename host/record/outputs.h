@@ -14,7 +14,9 @@ namespace host {
 // Makes every output the options ask for: the frames directory with its
 // parents, each output file opened (made when it is not there; one that is
 // there keeps its bytes until a recorder takes it). `inputs` are the files
-// the run reads. Answers false after one line "quordemo: cannot write PATH:
+// the show reads; the key script's file (options.keysFile) is one more. An
+// output through a symbolic link writes the link's target, made when it is
+// not there. Answers false after one line "quordemo: cannot write PATH:
 // reason" on stderr, having removed the files it made.
 bool PrepareOutputs(const HostOptions& options, const std::vector<std::string>& inputs);
 
