@@ -96,8 +96,7 @@ class HeadlessHost final : public pc::Host {
     if (down_) return;
     down_ = true;
     if (int sig = EndSignal()) {
-      const char* name = sigabbrev_np(sig);
-      std::fprintf(stderr, "quordemo: ended by SIG%s\n", name ? name : "?");
+      std::fprintf(stderr, "quordemo: ended by %s\n", SignalName(sig).c_str());
     }
     recorder_.Close();
     std::fflush(stdout);

@@ -1,9 +1,11 @@
 #include "host/signals.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 
 #include "host/record/framelog.h"
 #include "platform/host.h"
@@ -14,7 +16,8 @@ namespace {
 // Ending ones: the program finishes its outputs and ends with 255.
 constexpr int kEndSignals[] = {SIGINT,    SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,  SIGALRM,
                                SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGXCPU, SIGSTKFLT};
-// Faults: nothing more of the program can be trusted to run.
+// Faults: nothing more of the program can be trusted to run (when the
+// kernel sends them).
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGTRAP, SIGSYS};
 constexpr int kIgnored[] = {SIGPIPE, SIGXFSZ};
 
@@ -41,7 +44,20 @@ void OnEnd(int sig) {
   pc::Input({pc::InputEvent::kTerminate});
 }
 
-void OnCrash(int sig) {
+// A crash's signal is either the kernel's report of a fault of this process
+// (a code above 0) or sent by someone with kill(2), sigqueue(3) or tgkill(2):
+// the latter is a request to end like any other, unless this process sent
+// it itself (abort(), a failed check).
+bool SentFromOutside(const siginfo_t* info) {
+  if (!info || info->si_code > 0) return false;
+  return info->si_pid != getpid();
+}
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+  if (SentFromOutside(info)) {
+    OnEnd(sig);
+    return;
+  }
   framelog::FlushFromSignal();
   if (Restore) Restore();
   signal(sig, SIG_DFL);
@@ -53,6 +69,15 @@ void Handle(int sig, void (*handler)(int), int flags) {
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
+  if (OldCount >= static_cast<int>(Old.size())) return;
+  if (sigaction(sig, &sa, &Old[OldCount].old) == 0) Old[OldCount++].sig = sig;
+}
+
+void HandleWithInfo(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction sa {};
+  sa.sa_sigaction = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags | SA_SIGINFO;
   if (OldCount >= static_cast<int>(Old.size())) return;
   if (sigaction(sig, &sa, &Old[OldCount].old) == 0) Old[OldCount++].sig = sig;
 }
@@ -75,7 +100,9 @@ void CatchEndSignals(RestoreFn restore) {
   for (int sig = SIGRTMIN; sig <= SIGRTMAX && OldCount < static_cast<int>(Old.size()); sig++) {
     HandleUnlessIgnored(sig);
   }
-  for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND | SA_NODEFER);
+  // Not reset on the first: a crash's signal sent twice from outside is
+  // the second request to end; a fault sets the default itself.
+  for (int sig : kCrashSignals) HandleWithInfo(sig, OnCrash, SA_NODEFER);
   for (int sig : kIgnored) Handle(sig, SIG_IGN, 0);
 }
 
@@ -89,6 +116,19 @@ void ReleaseEndSignals() {
 
 int EndSignal() {
   return Caught;
+}
+
+std::string SignalName(int sig) {
+  if (sig >= SIGRTMIN && sig <= SIGRTMAX) {
+    // The lower half counts up from SIGRTMIN, the upper down from SIGRTMAX.
+    int up = sig - SIGRTMIN, down = SIGRTMAX - sig;
+    if (up == 0) return "SIGRTMIN";
+    if (down == 0) return "SIGRTMAX";
+    return up <= (SIGRTMAX - SIGRTMIN) / 2 ? "SIGRTMIN+" + std::to_string(up)
+                                           : "SIGRTMAX-" + std::to_string(down);
+  }
+  const char* name = sigabbrev_np(sig);
+  return name ? std::string("SIG") + name : "signal " + std::to_string(sig);
 }
 
 }  // namespace host

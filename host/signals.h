@@ -4,6 +4,8 @@
 // restores the terminal and dies of its signal as before.
 #pragma once
 
+#include <string>
+
 namespace host {
 
 // Async-signal-safe: what must be put back on this machine before the
@@ -19,5 +21,8 @@ void CatchEndSignals(RestoreFn restore);
 void ReleaseEndSignals();
 // The signal that asked the program to end, or 0.
 int EndSignal();
+// "SIGTERM"; a real-time signal as kill -l names it ("SIGRTMIN+3",
+// "SIGRTMAX-1").
+std::string SignalName(int sig);
 
 }  // namespace host

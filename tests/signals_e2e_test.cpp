@@ -2,10 +2,13 @@
 // video encoder. Each finishes what it was asked to write.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/signals.h"
 #include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
@@ -47,31 +51,72 @@ struct Show {
   }
 };
 
+// How a signal is sent from outside: kill(2) (SI_USER), sigqueue(3)
+// (SI_QUEUE) or tgkill(2) to the main thread (SI_TKILL).
+enum class Sent { kKill, kQueue, kThreadKill };
+
+void Send(pid_t pid, int sig, Sent how) {
+  switch (how) {
+    case Sent::kKill:
+      kill(pid, sig);
+      break;
+    case Sent::kQueue:
+      sigqueue(pid, sig, sigval{});
+      break;
+    case Sent::kThreadKill:
+      syscall(SYS_tgkill, pid, pid, sig);
+      break;
+  }
+}
+
 TEST(Signals, EachEndingSignalFinishesEveryOutput) {
-  const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+  struct Row {
+    int sig;
+    const char* name;  // as the ending line names it
+    Sent how;
+  };
+  // A crash's signal sent by another process is a request to end like any
+  // other: only a fault the kernel reports is one.
+  const Row rows[] = {
+      {SIGINT, "SIGINT", Sent::kKill},
+      {SIGTERM, "SIGTERM", Sent::kKill},
+      {SIGHUP, "SIGHUP", Sent::kKill},
+      {SIGQUIT, "SIGQUIT", Sent::kKill},
+      {SIGUSR1, "SIGUSR1", Sent::kKill},
+      {SIGUSR2, "SIGUSR2", Sent::kKill},
+      {SIGALRM, "SIGALRM", Sent::kKill},
+      {SIGRTMIN + 3, "SIGRTMIN+3", Sent::kKill},
+      {SIGRTMAX - 1, "SIGRTMAX-1", Sent::kQueue},
+      {SIGSEGV, "SIGSEGV", Sent::kKill},
+      {SIGBUS, "SIGBUS", Sent::kKill},
+      {SIGFPE, "SIGFPE", Sent::kQueue},
+      {SIGILL, "SIGILL", Sent::kKill},
+      {SIGABRT, "SIGABRT", Sent::kThreadKill},
+      {SIGTRAP, "SIGTRAP", Sent::kKill},
+      {SIGSYS, "SIGSYS", Sent::kQueue},
+  };
   // All at once: each runs on the real clock for a second or so.
   // Whatever this test runs under (a background job ignores SIGINT), the
   // program starts with each at its default.
   struct sigaction byDefault {
-  }, old[std::size(signals)];
+  }, old[std::size(rows)];
   byDefault.sa_handler = SIG_DFL;
-  for (size_t i = 0; i < std::size(signals); i++) sigaction(signals[i], &byDefault, &old[i]);
+  for (size_t i = 0; i < std::size(rows); i++) sigaction(rows[i].sig, &byDefault, &old[i]);
   std::vector<std::unique_ptr<Show>> shows;
-  for (size_t i = 0; i < std::size(signals); i++) {
+  for (size_t i = 0; i < std::size(rows); i++) {
     shows.push_back(std::make_unique<Show>(std::vector<std::string>{}));
   }
-  for (size_t i = 0; i < std::size(signals); i++) sigaction(signals[i], &old[i], nullptr);
+  for (size_t i = std::size(rows); i-- > 0;) sigaction(rows[i].sig, &old[i], nullptr);
   for (size_t i = 0; i < shows.size(); i++) {
     ASSERT_TRUE(WaitForLines(shows[i]->dir / "frames", 100));
-    kill(shows[i]->program.pid, signals[i]);
+    Send(shows[i]->program.pid, rows[i].sig, rows[i].how);
   }
   for (size_t i = 0; i < shows.size(); i++) {
     const Show& s = *shows[i];
-    std::string name = std::string("SIG") + sigabbrev_np(signals[i]);
-    SCOPED_TRACE(name);
+    SCOPED_TRACE(rows[i].name);
     ProgramRun run = FinishProgram(s.program, 30);
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_EQ(run.err, "quordemo: ended by " + name + "\n");
+    EXPECT_EQ(run.err, std::string("quordemo: ended by ") + rows[i].name + "\n");
     // The trace and the frame log end with a whole last line.
     std::vector<std::string> trace = ReadLines(s.dir / "trace");
     ASSERT_FALSE(trace.empty());
@@ -87,6 +132,59 @@ TEST(Signals, EachEndingSignalFinishesEveryOutput) {
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(Le32(wav, 4), wav.size() - 8);
     EXPECT_EQ(Le32(wav, 40), wav.size() - 44);
+  }
+}
+
+// A fault the kernel reports, and abort() of the program's own, still end
+// the process at once, of that signal, after the terminal is put back.
+int RestoreCalls[2];  // the pipe the child's restore writes into
+void MarkRestored() {
+  char c = 'r';
+  if (write(RestoreCalls[1], &c, 1) != 1) _exit(3);
+}
+
+TEST(Signals, AFaultDiesOfItsSignalAfterTheRestore) {
+  struct Row {
+    const char* name;
+    int sig;
+    void (*fault)();
+  };
+  const Row rows[] = {
+      {"a write to a read-only page", SIGSEGV,
+       [] {
+         void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+         *static_cast<volatile char*>(page) = 1;
+       }},
+      {"a read past the end of a mapped file", SIGBUS,
+       [] {
+         FILE* empty = tmpfile();
+         void* page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fileno(empty), 0);
+         (void)*static_cast<volatile char*>(page);
+       }},
+      {"a trap instruction", SIGILL, [] { __builtin_trap(); }},
+      {"abort()", SIGABRT, [] { abort(); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(pipe(RestoreCalls), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(RestoreCalls[0]);
+      host::CatchEndSignals(MarkRestored);
+      row.fault();
+      _exit(4);  // the fault did not happen
+    }
+    close(RestoreCalls[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status)) << status;
+    if (WIFSIGNALED(status)) {
+      EXPECT_EQ(WTERMSIG(status), row.sig);
+    }
+    char marks[4];
+    EXPECT_EQ(read(RestoreCalls[0], marks, sizeof marks), 1);
+    close(RestoreCalls[0]);
   }
 }
 

@@ -204,28 +204,19 @@ TEST(TerminalProgram, RunTimeError106) {
 }
 
 // SIGTERM, SIGHUP, every other signal that would end the program, and a
-// crash signal at a key wait: the tty's modes, colours and cursor come back.
+// crash's signal sent by another process at a key wait: the tty's modes,
+// colours and cursor come back, and the shell's prompt starts on a line of
+// its own.
 TEST(TerminalProgram, SignalsRestoreTheTerminal) {
-  struct Case {
-    int sig;
-    int code;
-  } cases[] = {{SIGTERM, 255},           {SIGHUP, 255},           {SIGINT, 255},
-               {SIGQUIT, 255},           {SIGUSR1, 255},          {SIGUSR2, 255},
-               {SIGSEGV, 128 + SIGSEGV}, {SIGABRT, 128 + SIGABRT}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.sig);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(sig);
     Child c;
     ASSERT_TRUE(c.WaitFor("(Y/N) : ")) << c.out;
-    kill(c.pid, k.sig);
-    EXPECT_EQ(c.Wait(), k.code);
+    kill(c.pid, sig);
+    EXPECT_EQ(c.Wait(), 255);
     EXPECT_TRUE(c.ModesRestored());
     std::string tail = c.out.substr(c.out.rfind("(Y/N) : "));
-    if (k.code == 255) {
-      // The shell's prompt starts on a line of its own.
-      EXPECT_EQ(tail, "(Y/N) : " + kPlain + "\r\n\x1b[0m\x1b[?25h");
-    } else {
-      EXPECT_EQ(tail, "(Y/N) : " + kPlain + "\x1b[0m\x1b[?25h");
-    }
+    EXPECT_EQ(tail, "(Y/N) : " + kPlain + "\r\n\x1b[0m\x1b[?25h");
   }
 }
 
@@ -309,7 +300,7 @@ TEST(TerminalProgram, NarrowTerminalHasItsAutowrapBackOnEveryWayOut) {
   } cases[] = {{"ctrl-c", "n\x03", 0, 255},
                {"error 106", "yy3", 0, 106},
                {"SIGTERM", "", SIGTERM, 255},
-               {"SIGSEGV", "", SIGSEGV, 128 + SIGSEGV}};
+               {"SIGSEGV sent", "", SIGSEGV, 255}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Child::Setup narrow;
