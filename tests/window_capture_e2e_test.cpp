@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support/child_process.h"
@@ -99,6 +100,42 @@ TEST_F(WindowCapture, CtrlF6RecordsSoundIntoTheVideosDirAskedFor) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   AskToClose(x_, w);
   EXPECT_NE(WaitForExit(10), -1);
+}
+
+TEST_F(WindowCapture, CtrlF7PressedFasterThanTheRetracesLeavesOnlyWholeVideos) {
+  if (access("/usr/bin/ffprobe", X_OK) != 0) GTEST_SKIP() << "no ffmpeg";
+  ScratchDir dir;
+  Start(dir.path.string(), {"--window-text", "--scale", "2"}, Input::kTerminal);
+  Window w = WaitForWindow(true, 10);
+  ASSERT_NE(w, 0u) << out_;
+  XRaiseWindow(x_, w);
+  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+  // 40 presses in about 0.2 s: a few to each retrace.
+  for (int i = 0; i < 40; i++) {
+    ASSERT_TRUE(TypeCtrl(x_, XK_F7));
+    usleep(5000);
+  }
+  usleep(300000);
+  if (Title(x_, w).find("recording") != std::string::npos) {
+    ASSERT_TRUE(TypeCtrl(x_, XK_F7));
+  }
+  ASSERT_TRUE(WaitForTitle(w, "recording", false, 20)) << Title(x_, w) << out_;
+  AskToClose(x_, w);
+  EXPECT_NE(WaitForExit(20), -1);
+  // Every file there is a video that plays: a capture stopped before its
+  // first frame left none, and none failed.
+  EXPECT_EQ(out_.find("cannot write"), std::string::npos) << out_;
+  int videos = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
+    SCOPED_TRACE(e.path().string());
+    videos++;
+    ProgramRun probe = RunProgram(
+        "/usr/bin/ffprobe",
+        {"-v", "error", "-show_entries", "stream=codec_name", "-of", "csv=p=0", e.path()}, "/");
+    EXPECT_EQ(probe.out.substr(0, 5), "h264\n") << probe.out << probe.err;
+  }
+  EXPECT_GT(videos, 0);
+  EXPECT_LE(videos, 20);
 }
 
 }  // namespace

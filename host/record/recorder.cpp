@@ -146,12 +146,20 @@ std::string Recorder::StartVideoCapture(const std::string& dir) {
   return path.substr(path.rfind('/') + 1);
 }
 
+bool FinishCapture(VideoRecorder& video) {
+  if (!video.HasFrames()) {
+    video.Abandon();
+    return false;
+  }
+  if (video.Close()) return true;
+  pc::OutputFailed(video.Path().c_str(), video.Failure().c_str());
+  return false;
+}
+
 void Recorder::Close() {
   if (soundCapture_) soundCapture_->Close(next_);
   soundCapture_.reset();
-  if (videoCapture_ && !videoCapture_->Close()) {
-    pc::OutputFailed(videoCapture_->Path().c_str(), videoCapture_->Failure().c_str());
-  }
+  if (videoCapture_) FinishCapture(*videoCapture_);
   videoCapture_.reset();
   wav_.Close(next_);
   if (!video_.IsOpen()) return;

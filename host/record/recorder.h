@@ -11,10 +11,10 @@
 #include <string>
 
 #include "host/options.h"
-#include "host/render/text_render.h"
 #include "host/record/sound_timeline.h"
 #include "host/record/video_recorder.h"
 #include "host/record/wav_writer.h"
+#include "host/render/text_render.h"
 #include "platform/host.h"
 
 namespace host {
@@ -39,6 +39,11 @@ class WavRecording final : public SoundSink {
   WavWriter wav_;
   bool failed_ = false;
 };
+
+// Ends a capture of the window's keys: its file written (a failure told),
+// or, when it was stopped before its first frame, no file and nothing told.
+// Answers whether the file is there, whole.
+bool FinishCapture(VideoRecorder& video);
 
 class Recorder {
  public:

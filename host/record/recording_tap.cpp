@@ -62,6 +62,7 @@ void RecordingTap::KeepTimeline(int64_t now, uint32_t retrace) {
 // The device is held while the recorder changes what its pull feeds; a
 // stopped capture is finished after.
 std::string RecordingTap::ToggleSoundCapture() {
+  if (!FirstToggleThisRetrace(0)) return "";
   std::unique_ptr<WavRecording> sound;
   device_.LockSound();
   if (recorder_.CapturesSound()) {
@@ -74,6 +75,7 @@ std::string RecordingTap::ToggleSoundCapture() {
 }
 
 std::string RecordingTap::ToggleVideoCapture() {
+  if (!FirstToggleThisRetrace(1)) return "";
   std::unique_ptr<VideoRecorder> video;
   device_.LockSound();
   if (recorder_.CapturesVideo()) {
@@ -82,10 +84,15 @@ std::string RecordingTap::ToggleVideoCapture() {
     recorder_.StartVideoCapture(CaptureDirectory(videosDir_, "XDG_VIDEOS_DIR", "Videos"));
   }
   device_.UnlockSound();
-  if (!video) return "";
-  if (video->Close()) return video->Path();
-  pc::OutputFailed(video->Path().c_str(), video->Failure().c_str());
-  return "";
+  return video && FinishCapture(*video) ? video->Path() : std::string();
+}
+
+// Presses faster than the retraces (a key held, a bouncing key) toggle once
+// a retrace.
+bool RecordingTap::FirstToggleThisRetrace(int which) {
+  if (lastToggle_[which] == recorder_.NextRetrace()) return false;
+  lastToggle_[which] = recorder_.NextRetrace();
+  return true;
 }
 
 std::string RecordingTap::Note() const {

@@ -50,6 +50,8 @@ class RecordingTap {
   void Close() { recorder_.Close(); }
 
  private:
+  bool FirstToggleThisRetrace(int which);  // 0 sound, 1 video
+
   pc::Host& device_;
   Recorder recorder_;
   CardStream card_;              // the card on the retrace clock, when no device opened
@@ -59,6 +61,8 @@ class RecordingTap {
   pc::SoundFormat format_{};
   int64_t soundSince_ = -1;                 // when the recorded device opened
   std::atomic<int64_t> recordedFrames_{0};  // sample frames recorded since
+  // The retrace of the last toggle of a sound and of a video capture.
+  uint32_t lastToggle_[2] = {UINT32_MAX, UINT32_MAX};
 };
 
 }  // namespace host

@@ -244,6 +244,17 @@ bool VideoRecorder::Close() {
   return failure_.empty();
 }
 
+void VideoRecorder::Abandon() {
+  if (!IsOpen()) return;
+  // Without a frame the encoders end with a complaint nobody needs.
+  picture_.Finish();
+  soundChild_.Finish();
+  RemoveScratch();
+  unlink(path_.c_str());
+  failure_.clear();
+  format_ = nullptr;
+}
+
 void VideoRecorder::Progress(const char* phase, bool last) {
   int64_t now = MonotonicUs();
   if (!last && now - shownUs_ < 250000 && std::strcmp(phase, "recording") == 0) return;

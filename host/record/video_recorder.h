@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "host/record/ffmpeg_child.h"
-#include "host/render/text_render.h"
 #include "host/record/sound_timeline.h"
 #include "host/record/video_format.h"
+#include "host/render/text_render.h"
 #include "platform/host.h"
 
 namespace host {
@@ -40,6 +40,11 @@ class VideoRecorder final : public SoundSink {
   // Ends the streams after the last frame and writes the file. Answers
   // false with the reason in Failure().
   bool Close();
+  // No retrace reached it yet: a capture stopped at once.
+  bool HasFrames() const { return IsOpen() && next_ > first_; }
+  // Ends the encoders and removes the file and what was made for it,
+  // telling nothing: a capture that never took a frame leaves no trace.
+  void Abandon();
   const std::string& Path() const { return path_; }
   const std::string& Failure() const { return failure_; }
 
