@@ -224,6 +224,18 @@ class PageTest(unittest.TestCase):
         self.assertEqual(hint, "quordemo: unknown option --bogus (try --help)")
         self.assertEqual(errors(b.console()), [])
 
+    def test_a_video_is_refused_on_the_page(self):
+        # The page cannot run ffmpeg: one line, 2, and no file.
+        b = self.browser
+        b.console()
+        b.open(page_url(self.server, ["--headless", "--keys", "n,x", "--record-video", "/v.mp4"]))
+        code = b.wait_for("window.quordemoExitCode !== undefined && [window.quordemoExitCode]",
+                          PAGE_TIMEOUT, "the refusal")[0]
+        self.assertEqual(code, 2)
+        self.assertEqual(b.run("return document.getElementById('hint').textContent;"),
+                         "quordemo: cannot write /v.mp4: the web page cannot run ffmpeg")
+        self.assertIsNone(b.run("return Module.quor.readFile('/v.mp4');"))
+
     def test_without_audio_worklets_a_script_processor_plays_the_card(self):
         # Browsers without audio worklets, and pages served over plain http
         # from another machine (worklets want a secure context).
