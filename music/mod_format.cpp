@@ -10,9 +10,11 @@ struct KnownSignature {
   int16_t channels;
 };
 
+// The trackers' own, and the 4-channel ones of other trackers that
+// libxmp's Protracker loader reads the same way.
 constexpr KnownSignature Signatures[] = {
-    {"M.K.", 4}, {"FLT4", 4}, {"M!K!", 4}, {"4CHN", 4}, {"6CHN", 6},
-    {"FLT8", 8}, {"8CHN", 8}, {"CD81", 8}, {"OCTA", 8},
+    {"M.K.", 4}, {"FLT4", 4}, {"M!K!", 4}, {"4CHN", 4}, {"6CHN", 6}, {"FLT8", 8}, {"8CHN", 8},
+    {"CD81", 8}, {"OCTA", 8}, {"M&K!", 4}, {"N.T.", 4}, {"TDZ4", 4}, {"FA04", 4}, {"NSMS", 4},
 };
 
 constexpr uint32_t kInstrumentBytes = 30;
@@ -44,15 +46,26 @@ ModuleLayout ReadModuleLayout(const uint8_t* data, uint32_t size) {
   }
   if (size < patternsAt) return layout;
 
+  // A song longer than the 128 orders stored plays pattern 0 past them, as
+  // libxmp reads it; one of no positions plays nothing.
   layout.songLength = data[lengthAt];
-  if (layout.songLength < 1 || layout.songLength > 128) return layout;
+  if (layout.songLength < 1) return layout;
   uint8_t restart = data[lengthAt + 1];
   layout.restart = restart < layout.songLength ? restart : 0;
 
+  // The patterns stored: up to the highest order before the first that is
+  // no pattern number (above 127), over all 128 orders, played or not. An
+  // order of the song past them is libxmp's to mend.
   const uint8_t* orders = data + lengthAt + 2;
-  uint8_t highest = *std::max_element(orders, orders + layout.songLength);
-  if (highest > 127) return layout;
-  layout.patterns = static_cast<int16_t>(highest + 1);
+  const uint8_t* end = std::find_if(orders, orders + 128, [](uint8_t o) { return o > 127; });
+  layout.patterns = static_cast<int16_t>((end == orders ? 0 : *std::max_element(orders, end)) + 1);
+  if (layout.startrekker8) {
+    // Startrekker's loader stores what the song plays, and no more.
+    if (layout.songLength > 128) return layout;
+    uint8_t highest = *std::max_element(orders, orders + layout.songLength);
+    if (highest > 127) return layout;
+    layout.patterns = static_cast<int16_t>(highest + 1);
+  }
 
   // A Startrekker 8-channel position plays the 4-channel pattern it names
   // and the one after it.

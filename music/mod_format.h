@@ -12,9 +12,9 @@ struct ModuleLayout {
   bool valid;           // header and pattern data are all there
   int16_t instruments;  // 31, or 15 without a signature
   int16_t channels;     // 4, 6 or 8
-  int16_t songLength;   // song positions, 1..128
+  int16_t songLength;   // song positions, 1..255 (past 128 they play pattern 0)
   int16_t restart;      // where the song goes on after its end
-  int16_t patterns;     // patterns the song needs: the highest one it plays + 1
+  int16_t patterns;     // patterns stored: the highest of the orders + 1
   bool startrekker8;    // "FLT8": each position plays a pair of 4-channel patterns
   char signature[5];    // as found at 1080, "" for a 15-instrument module
 };

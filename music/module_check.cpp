@@ -26,6 +26,11 @@ struct Spot {
   int row;
 };
 
+// An order that names no stored pattern is one libxmp's player passes over.
+bool Skipped(const xmp_module& mod, int position) {
+  return mod.xxo[position] >= mod.pat;
+}
+
 // The position after `position`, and where the song may go on at its end.
 void AddNextPositions(const xmp_module& mod, int position, std::vector<int>& out) {
   if (position + 1 < mod.len) {
@@ -33,6 +38,24 @@ void AddNextPositions(const xmp_module& mod, int position, std::vector<int>& out
   } else {
     out.push_back(mod.rst < mod.len ? mod.rst : 0);
     out.push_back(0);
+  }
+}
+
+// The positions that play when the song goes to `position`: it, or the
+// ones the player reaches passing over orders that name no pattern.
+void AddPlayedPositions(const xmp_module& mod, int position, std::vector<int>& out) {
+  std::vector<bool> seen(static_cast<size_t>(mod.len), false);
+  std::vector<int> work = {position};
+  while (!work.empty()) {
+    int p = work.back();
+    work.pop_back();
+    if (seen[static_cast<size_t>(p)]) continue;
+    seen[static_cast<size_t>(p)] = true;
+    if (!Skipped(mod, p)) {
+      out.push_back(p);
+    } else {
+      AddNextPositions(mod, p, work);
+    }
   }
 }
 
@@ -99,7 +122,9 @@ std::vector<Spot> Successors(const xmp_module& mod, Spot at) {
       }
     }
   }
-  for (int p : positions) {
+  std::vector<int> played;
+  for (int p : positions) AddPlayedPositions(mod, p, played);
+  for (int p : played) {
     if (!jumps) {
       next.push_back({p, 0});
       continue;
@@ -177,8 +202,13 @@ bool PortamentoAlwaysAfterANote(const xmp_module& mod, EventReader reader) {
   constexpr int kMaxRows = 256;
   auto index = [](Spot s) { return (static_cast<size_t>(s.position) * kMaxRows + s.row); };
   std::vector<uint8_t> held(static_cast<size_t>(mod.len) * kMaxRows * mod.chn, 0);
-  std::vector<Spot> work = {{0, 0}};
-  for (int c = 0; c < mod.chn; c++) held[index({0, 0}) * mod.chn + c] = kNothing;
+  std::vector<int> first;
+  AddPlayedPositions(mod, 0, first);
+  std::vector<Spot> work;
+  for (int p : first) {
+    work.push_back({p, 0});
+    for (int c = 0; c < mod.chn; c++) held[index({p, 0}) * mod.chn + c] = kNothing;
+  }
   while (!work.empty()) {
     Spot at = work.back();
     work.pop_back();
@@ -202,12 +232,16 @@ bool PortamentoAlwaysAfterANote(const xmp_module& mod, EventReader reader) {
   return true;
 }
 
-// The shape of what libxmp loaded: every position names a pattern there is,
-// of rows there are, made of tracks there are.
+// The shape of what libxmp loaded: every position that plays names a
+// pattern there is, of rows there are, made of tracks there are; one at
+// least plays.
 bool ShapeHolds(const xmp_module& mod) {
   if (mod.len < 1 || mod.len > 256 || mod.chn < 1 || mod.chn > XMP_MAX_CHANNELS) return false;
+  if (mod.pat < 1 || mod.pat > 256 || mod.xxp == nullptr || mod.xxt == nullptr) return false;
+  bool plays = false;
   for (int p = 0; p < mod.len; p++) {
-    if (mod.xxo[p] >= mod.pat) return false;
+    if (Skipped(mod, p)) continue;
+    plays = true;
     const xmp_pattern* pattern = mod.xxp[mod.xxo[p]];
     if (pattern == nullptr || pattern->rows < 1 || pattern->rows > 256) return false;
     for (int c = 0; c < mod.chn; c++) {
@@ -216,7 +250,7 @@ bool ShapeHolds(const xmp_module& mod) {
       if (mod.xxt[track]->rows < pattern->rows) return false;
     }
   }
-  return true;
+  return plays;
 }
 
 // ---- The tests by which libxmp's two MOD loaders take a file.

@@ -83,6 +83,48 @@ int LoadModuleBytes(xmp_context context, const std::vector<uint8_t>& file) {
   return info.mod->chn;
 }
 
+namespace {
+
+// Mixes what the context has loaded; answers the bytes mixed, -1 when libxmp
+// would not start.
+long Mix(xmp_context context, int seconds, bool eightBit, std::vector<uint8_t>* pcm) {
+  long mixed = -1;
+  int format = eightBit ? XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO : 0;
+  long perSecond = eightBit ? 44100 : 44100 * 4;
+  if (xmp_start_player(context, 44100, format) == 0) {
+    xmp_set_player(context, XMP_PLAYER_INTERP, eightBit ? XMP_INTERP_LINEAR : XMP_INTERP_SPLINE);
+    mixed = 0;
+    xmp_frame_info info;
+    while (mixed < seconds * perSecond && xmp_play_frame(context) == 0) {
+      xmp_get_frame_info(context, &info);
+      if (info.buffer_size <= 0) break;
+      mixed += info.buffer_size;
+      if (pcm) {
+        auto* bytes = static_cast<const uint8_t*>(info.buffer);
+        pcm->insert(pcm->end(), bytes, bytes + info.buffer_size);
+      }
+    }
+    xmp_end_player(context);
+  }
+  return mixed;
+}
+
+}  // namespace
+
+long TryModuleAlone(const uint8_t* data, size_t size, int seconds, bool eightBit,
+                    std::vector<uint8_t>* pcm) {
+  xmp_context context = xmp_create_context();
+  if (!context) return -1;
+  long mixed = -1;
+  std::vector<uint8_t> bytes(data, data + size);
+  if (xmp_load_module_from_memory(context, bytes.data(), static_cast<long>(bytes.size())) == 0) {
+    mixed = Mix(context, seconds, eightBit, pcm);
+    xmp_release_module(context);
+  }
+  xmp_free_context(context);
+  return mixed;
+}
+
 long TryModule(const uint8_t* data, size_t size, int seconds, bool eightBit,
                std::vector<uint8_t>* pcm) {
   if (size > kModuleSizeLimit) return -1;
@@ -90,23 +132,7 @@ long TryModule(const uint8_t* data, size_t size, int seconds, bool eightBit,
   if (!context) return -1;
   long mixed = -1;
   if (LoadModuleBytes(context, std::vector<uint8_t>(data, data + size)) > 0) {
-    int format = eightBit ? XMP_FORMAT_8BIT | XMP_FORMAT_UNSIGNED | XMP_FORMAT_MONO : 0;
-    long perSecond = eightBit ? 44100 : 44100 * 4;
-    if (xmp_start_player(context, 44100, format) == 0) {
-      xmp_set_player(context, XMP_PLAYER_INTERP, eightBit ? XMP_INTERP_LINEAR : XMP_INTERP_SPLINE);
-      mixed = 0;
-      xmp_frame_info info;
-      while (mixed < seconds * perSecond && xmp_play_frame(context) == 0) {
-        xmp_get_frame_info(context, &info);
-        if (info.buffer_size <= 0) break;
-        mixed += info.buffer_size;
-        if (pcm) {
-          auto* bytes = static_cast<const uint8_t*>(info.buffer);
-          pcm->insert(pcm->end(), bytes, bytes + info.buffer_size);
-        }
-      }
-      xmp_end_player(context);
-    }
+    mixed = Mix(context, seconds, eightBit, pcm);
     xmp_release_module(context);
   }
   xmp_free_context(context);

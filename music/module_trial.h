@@ -11,3 +11,9 @@
 // mixed, -1 when the module cannot be played.
 long TryModule(const uint8_t* data, size_t size, int seconds, bool eightBit,
                std::vector<uint8_t>* pcm = nullptr);
+
+// The same bytes handed to libxmp as they are, none of the checks and
+// mending above: what libxmp alone makes of them, for the comparison of the
+// two. Only for bytes libxmp is known to survive.
+long TryModuleAlone(const uint8_t* data, size_t size, int seconds, bool eightBit,
+                    std::vector<uint8_t>* pcm = nullptr);

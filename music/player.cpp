@@ -3,12 +3,14 @@
 #include <xmp.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "music/module_load.h"
 #include "music/player_state.h"
 #include "platform/dos.h"
+#include "platform/pc.h"
 #include "platform/sound.h"
 #include "platform/trace.h"
 
@@ -151,9 +153,14 @@ uint16_t LoadModule(const std::string& fileName) {
   if (!Active) return 0;
   ReleaseModule();
   std::vector<uint8_t> file;
-  if (!ReadModuleFile(dos::ResolveName(fileName), file)) return 0;
-  int channels = LoadModuleBytes(Context, file);
+  const std::string path = dos::ResolveName(fileName);
+  errno = 0;
+  bool read = ReadModuleFile(path, file);
+  bool missing = !read && errno == ENOENT;
+  int channels = read ? LoadModuleBytes(Context, file) : 0;
   Loaded = channels > 0;
+  // There but refused: no music, and the show goes on.
+  if (!Loaded && !missing) pc::NoteUnplayableMusic(path);
   return static_cast<uint16_t>(channels);
 }
 

@@ -37,13 +37,19 @@ std::string ProgramPath() {
   return std::string(path, static_cast<size_t>(n));
 }
 
+std::string UnplayableMusic;  // the music file refused, if any
+
 // Nothing on the screen says that the run went without music: a data file
-// found nowhere is named on stderr at the end, after the host has given the
-// terminal back.
+// found nowhere, or one refused, is named on stderr at the end, after the
+// host has given the terminal back.
 void ReportMissingMusic(int exitCode) {
-  if (dos::MissingNames().empty() || (exitCode != 0 && exitCode != 255)) {
+  if (exitCode != 0 && exitCode != 255) return;
+  if (!UnplayableMusic.empty()) {
+    std::fprintf(stderr, "quordemo: no music: %s is no module the player can play\n",
+                 UnplayableMusic.c_str());
     return;
   }
+  if (dos::MissingNames().empty()) return;
   std::string places = "the current directory";
   const std::vector<std::string>& dirs = dos::DataDirectories();
   for (size_t i = 0; i < dirs.size(); i++)
@@ -64,6 +70,7 @@ void InstallHost(std::unique_ptr<Host> host) {
 bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options) {
   Current = std::move(host);
   Options = options;
+  UnplayableMusic.clear();
   if (!Options.traceFile.empty() && !trace::Open(Options.traceFile)) {
     std::fprintf(stderr, "quordemo: cannot write %s: %s\n", Options.traceFile.c_str(),
                  std::strerror(errno));
@@ -101,6 +108,7 @@ void ResetMachine(std::unique_ptr<Host> host) {
   if (DumpText) std::fclose(DumpText);
   DumpText = nullptr;
   Options = {};
+  UnplayableMusic.clear();
   {
     std::lock_guard<std::mutex> hold(FailedLock);
     Failed.clear();
@@ -114,6 +122,10 @@ void ResetMachine(std::unique_ptr<Host> host) {
   console::ResetForTest();
   rnd::ResetForTest();
   PowerOnDisplay();
+}
+
+void NoteUnplayableMusic(const std::string& name) {
+  UnplayableMusic = name;
 }
 
 int PowerOff(int exitCode) {

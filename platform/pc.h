@@ -35,6 +35,9 @@ void PowerOnDisplay();
 // memory and the DAC, the retrace clock, the keyboard, the console and the
 // random generator start afresh; then the power-on display.
 void ResetMachine(std::unique_ptr<Host> host);
+// The music file of this name was there but is no module the player can
+// play: the run names it at the end, as it does a missing one.
+void NoteUnplayableMusic(const std::string& name);
 // The end of main: writes the requested dumps, restores the host. Answers
 // the exit code: 2 instead of 0 when an asked-for output is incomplete.
 int PowerOff(int exitCode);

@@ -153,6 +153,9 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
   std::string cannotWrite = "quordemo: cannot write ";
   const std::string fullWhy = ": No space left on device";
   const std::string inputWhy = ": it is one of the program's inputs";
+  // A module that is there but refused is told as a missing one is.
+  const std::string unplayable =
+      "quordemo: no music: Quordemo.mod is no module the player can play";
 
   // The script of a whole show with a card, as a file.
   auto keyFile = [](const std::string& bytes) {
@@ -226,7 +229,9 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        {"--keys", kNoCard},
        100,
        RunErrorLine(100)},
-      // ---- The module: each is no music, the show goes on.
+      // ---- The module: each is no music, the show goes on. One that is
+      // read and refused is told; one the DOS open turns away (no regular
+      // file) is no file of music at all.
       {"module missing",
        module([](const Place&) {}),
        {"--keys", kCard},
@@ -236,18 +241,18 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        module([](const Place& p) { Put(p.In("Quordemo.mod"), ""); }),
        {"--keys", kCard},
        0,
-       ""},
+       unplayable},
       {"module garbage",
        module([](const Place& p) { Put(p.In("Quordemo.mod"), Garbage(5000)); }),
        {"--keys", kCard},
        0,
-       ""},
+       unplayable},
       {"module of another format",
        module(
            [](const Place& p) { Put(p.In("Quordemo.mod"), "Extended Module: " + Garbage(3000)); }),
        {"--keys", kCard},
        0,
-       ""},
+       unplayable},
       {"module a FIFO",
        module([&](const Place& p) { fifo(p.In("Quordemo.mod")); }),
        {"--keys", kCard},
@@ -265,7 +270,7 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        }),
        {"--keys", kCard},
        0,
-       ""},
+       unplayable},
       {"module is /dev/zero",
        module([](const Place& p) { fs::create_symlink("/dev/zero", p.In("Quordemo.mod")); }),
        {"--keys", kCard},

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -199,6 +200,61 @@ TEST(ModuleCheck, OnlyLibxmpsModLoadersSeeTheBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Try(c.bytes), -1);
+  }
+}
+
+// ---- The other side: what libxmp plays safely as it stands is played, and
+// played the same. Each of these was refused once, silently.
+
+Bytes OurModule() {
+  std::ifstream in(std::string(QUOR_SOURCE_DIR) + "/data/Quordemo.mod", std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ModuleCheck, WhatLibxmpPlaysAsItStandsPlaysTheSame) {
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&)> change;
+  };
+  auto signature = [](const char* text) {
+    return [text](Bytes& b) { std::memcpy(&b[1080], text, 4); };
+  };
+  const Case cases[] = {
+      {"as it is", [](Bytes&) {}},
+      // Other trackers' 4-channel signatures that libxmp's Protracker loader reads.
+      {"M&K!", signature("M&K!")},
+      {"N.T.", signature("N.T.")},
+      {"TDZ4", signature("TDZ4")},
+      {"FA04", signature("FA04")},
+      {"NSMS", signature("NSMS")},
+      // Song lengths past the 128 orders stored: pattern 0 plays on.
+      {"a song of 129 positions", [](Bytes& b) { b[950] = 129; }},
+      {"a song of 255 positions", [](Bytes& b) { b[950] = 255; }},
+      // Orders that name no pattern, which libxmp's player passes over.
+      {"an order of 200 in the song", [](Bytes& b) { b[952 + 3] = 200; }},
+      {"an order of 128 first", [](Bytes& b) { b[952] = 128; }},
+      {"a song that is all orders past the patterns",
+       [](Bytes& b) {
+         b[950] = 2;
+         b[952] = 0xFE;
+         b[953] = 0xFF;
+       }},
+      {"no positions at all", [](Bytes& b) { b[950] = 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes module = OurModule();
+    ASSERT_GT(module.size(), 1084u);
+    c.change(module);
+    Bytes ours, alone;
+    long played = TryModule(module.data(), module.size(), 20, false, &ours);
+    long libxmp = TryModuleAlone(module.data(), module.size(), 20, false, &alone);
+    // Refused only where libxmp alone has nothing to play either.
+    EXPECT_EQ(played > 0, libxmp > 0) << played << " " << libxmp;
+    if (played > 0 && libxmp > 0) {
+      EXPECT_EQ(played, libxmp);
+      EXPECT_TRUE(ours == alone);
+    }
   }
 }
 

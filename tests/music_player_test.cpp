@@ -407,9 +407,8 @@ TEST_F(MusicPlayer, ReadsTheDosNameWithoutRegardToCase) {
 
 TEST_F(MusicPlayer, UnreadableOrUnplayableFileAnswersZeroAndStaysSilent) {
   Bytes good = BuildModule({.orders = {0, 1, 2}});
-  Bytes noLength = good, wildOrder = good, text(3000, 'x');
+  Bytes noLength = good, text(3000, 'x');
   noLength[950] = 0;
-  wildOrder[953] = 200;
   struct Case {
     const char* what;
     Bytes bytes;
@@ -418,7 +417,6 @@ TEST_F(MusicPlayer, UnreadableOrUnplayableFileAnswersZeroAndStaysSilent) {
       {"shorter than a header", Bytes(good.begin(), good.begin() + 900)},
       {"cut in the patterns", Bytes(good.begin(), good.begin() + 1084 + 2 * 1024 + 100)},
       {"song length 0", noLength},
-      {"order beyond the patterns", wildOrder},
       {"text", text},
   };
   for (const Case& c : cases) {
