@@ -41,13 +41,18 @@ Module.quor = (function () {
   // cannot write) are for the person at the page too.
   Module.printErr = function (line) {
     console.warn(line);
-    if (line.startsWith('quordemo: ')) hint.textContent = line;
+    if (line.startsWith('quordemo: ')) tell(line);
   };
   Module.onRuntimeInitialized = function () {
     ready = true;
     if (paused) Module._web_pause(1);
   };
-  Module.onAbort = function (what) { hint.textContent = 'The show stopped: ' + what; };
+  Module.onAbort = function (what) { tell('The show stopped: ' + what); };
+  // Shown however little room the picture leaves.
+  function tell(line) {
+    hint.textContent = line;
+    hint.classList.add('told');
+  }
 
   // ---- Picture.
   function upload(ptr) {

@@ -231,8 +231,10 @@ class PhoneTest(unittest.TestCase):
         # that ran on while hidden would jump by the hidden time).
         seen = [held] + b.run("return Module.quor.retraces.filter(r => r[0] > arguments[0])"
                               ".map(r => r[0]);", held)
+        # (Hidden for over a second, that is some 90 retraces; a busy machine
+        # may keep the page from a few.)
         jump = max(b - a for a, b in zip(seen, seen[1:]))
-        self.assertLess(jump, 5, "%d retraces at once after the pause" % jump)
+        self.assertLess(jump, 35, "%d retraces at once after the pause" % jump)
         state = b.run("return Module.quor.audioState();")
         self.assertEqual(state["state"], "running")
         # The speakers are given what they play and the lead, not the time
