@@ -1,35 +1,21 @@
 // The 80x25 text page as a terminal shows it: the bytes that mirror text
-// memory on a tty, with ANSI colours taken through the DAC (so that a fade of
-// the colour registers shows) and code page 437 as UTF-8.
+// memory on a tty, its lines and its cursor, in the colours of
+// terminal_colours.h and code page 437 as UTF-8.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
 
+#include "host/terminal/terminal_colours.h"
 #include "host/terminal/text_record.h"
 #include "platform/host.h"
 
 namespace host {
 
-// How many colours the terminal shows; kNone: plain text, no colour at all.
-enum class ColourDepth { kNone, kBasic16, kCube256, kTrueColour };
-
-// kNone when NO_COLOR is set (to anything but the empty text); otherwise from
-// COLORTERM (truecolor, 24bit) and TERM (*256color*).
-ColourDepth ColourDepthFromEnvironment();
-
 // Where the bytes go: a terminal's screen, or a file or pipe that keeps a
 // record (see text_record.h).
 enum class TextOutput { kScreen, kRecord };
-
-// The DAC entry a text colour 0..15 shows (the attribute controller's
-// default palette registers).
-uint8_t TextColourDacIndex(int colour);
-
-// The SGR parameters of one cell attribute under a DAC ("0;38;2;170;170;170;
-// 48;2;0;0;0", "0;5;38;5;248;48;5;16", "0;37;40"...; "" for kNone).
-std::string SgrOf(uint8_t attribute, const uint8_t* dac, ColourDepth depth);
 
 // What the terminal must be sent so that it shows the page. The page's row 0
 // is the terminal line on which the program started; the terminal scrolls as
@@ -97,7 +83,7 @@ class TextScreen {
   void PlainColours(std::string& out);
   void ResetRows();
 
-  ColourDepth depth_;
+  TerminalColours colours_;
   TextOutput output_;
   TextRecord record_;
   int columns_, rows_;
@@ -111,10 +97,7 @@ class TextScreen {
   bool pendingWrap_ = false;  // a character was written in the last column
   uint32_t scrolls_ = 0;
   int cursorRow_ = 0, cursorCol_ = 0;
-  bool havePalette_ = false;
-  uint32_t palette_[24] = {};  // the terminal colours of 16 foregrounds, 8 backgrounds
-  std::string sgr_[256];       // per attribute, under palette_
-  int sgrAttr_ = -1;           // the attribute the terminal draws in (-1 plain)
+  int sgrAttr_ = -1;  // the attribute the terminal draws in (-1 plain)
 };
 
 }  // namespace host
