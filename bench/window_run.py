@@ -17,7 +17,12 @@ floor_x_cpu and its lateness, floor_median_us and floor_p99_us).
 
     python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
         [--option ARG]... [--floor build/bench/retrace_floor] [--json FILE]
-        [--screen 1920x1080]
+        [--screen 1920x1080] [--card] [--audio-driver NAME]
+
+--card answers that there is a sound card the program finds by itself, so
+that the music plays (on SDL's audio driver NAME, dummy unless asked: a name
+SDL has no driver for is a machine without a sound device, where the card
+plays on the retrace clock); without it the run has no card.
 
 A full-screen run is --screen 3840x2160 --sizes 3840x2160 --option=--fullscreen:
 the stars are measured full screen, and F11 goes to a window and back.
@@ -204,8 +209,11 @@ def knows_size(program):
 
 
 class Run:
-    def __init__(self, program, size, extra, floor=None, screen=None):
+    def __init__(self, program, size, extra, floor=None, screen=None, card=False,
+                 audio_driver="dummy"):
         self.program = program
+        self.card = card
+        self.audio_driver = audio_driver
         self.screen = screen
         self.floor = floor
         self.size = size
@@ -278,7 +286,7 @@ class Run:
             args += ["--scale", str(w // 320)]
         args += self.extra
         env = {"PATH": "/usr/bin:/bin", "DISPLAY": display, "TERM": "xterm-256color",
-               "COLORTERM": "truecolor", "SDL_AUDIODRIVER": "dummy"}
+               "COLORTERM": "truecolor", "SDL_AUDIODRIVER": self.audio_driver}
         self.pid, self.master = pty.fork()
         if self.pid == 0:
             os.chdir(os.path.dirname(os.path.abspath(self.program)))
@@ -306,9 +314,16 @@ class Run:
     def script(self, x):
         if not self.wait_text(b"(Y/N) : ", 10):
             raise RuntimeError("no dialog: " + self.out.decode(errors="replace"))
-        # No sound card: the window alone, without the mixing thread.
-        self.type(b"n")
-        self.wait_text(b"SoundBlaster compatible.", 5)
+        if self.card:
+            # A card found by itself: the music plays.
+            self.type(b"y")
+            self.wait_text(b"its settings? (Y/N) : ", 5)
+            self.type(b"n")
+            self.wait_text(b"reveal your fate...", 5)
+        else:
+            # No sound card: the window alone, without the mixing thread.
+            self.type(b"n")
+            self.wait_text(b"SoundBlaster compatible.", 5)
         self.type(b"x")
         win = 0
         end = time.monotonic() + 15
@@ -424,6 +439,8 @@ def main():
     ap.add_argument("--floor", help="the floor program (default: bench/retrace_floor beside "
                     "the program)")
     ap.add_argument("--json")
+    ap.add_argument("--card", action="store_true")
+    ap.add_argument("--audio-driver", default="dummy")
     ap.add_argument("--screen", default="%dx%d" % SCREEN, help="the X server's screen")
     a = ap.parse_args()
     screen = tuple(int(v) for v in a.screen.split("x"))
@@ -434,7 +451,8 @@ def main():
     results = []
     for s in a.sizes.split(","):
         w, h = (int(v) for v in s.split("x"))
-        r = Run(os.path.abspath(a.program), (w, h), a.option, os.path.abspath(floor), screen).go()
+        r = Run(os.path.abspath(a.program), (w, h), a.option, os.path.abspath(floor), screen,
+                a.card, a.audio_driver).go()
         results.append(r)
         print(json.dumps(r), flush=True)
     if a.json:
