@@ -13,6 +13,7 @@
 #include "host/keyscript.h"
 #include "host/record/video_format.h"
 #include "host/settings_file.h"
+#include "host/usage_tables.h"
 
 namespace host {
 
@@ -326,37 +327,48 @@ std::span<const OptionRow> OptionTable() {
   return kTable;
 }
 
-std::string UsageText() {
+namespace {
+
+// "  HEAD" and the words of `help` filled into the column beside it.
+std::string UsageEntry(const std::string& head, const std::string& help) {
   constexpr size_t kIndent = 24, kWidth = 80;
+  std::string out, line = "  " + head;
+  size_t at = 0;
+  bool first = true;
+  while (at < help.size()) {
+    if (!first || line.size() + 1 >= kIndent) {
+      out += line + "\n";
+      line.clear();
+    }
+    line.resize(kIndent, ' ');
+    size_t end = at;
+    while (end < help.size()) {
+      size_t next = help.find(' ', end + 1);
+      if (next == std::string::npos) next = help.size();
+      if (kIndent + (next - at) > kWidth && end > at) break;
+      end = next;
+    }
+    line += help.substr(at, end - at);
+    at = end + (end < help.size() ? 1 : 0);
+    first = false;
+  }
+  return out + line + "\n";
+}
+
+}  // namespace
+
+std::string UsageText() {
   std::string out = std::string("Usage: quordemo [options]\n") + kProgramSummary +
                     "\nWith no options the show runs in this terminal and a window, as it always "
                     "has;\nstarted without a terminal it runs all in the window.\n\n";
   for (const OptionRow& row : kTable) {
-    std::string line = std::string("  ") + row.name;
-    if (row.argument) line += std::string(" ") + row.argument;
-    // The words of the help, filled into the column beside the names.
-    std::string help = row.help;
-    size_t at = 0;
-    bool first = true;
-    while (at < help.size()) {
-      if (!first || line.size() + 1 >= kIndent) {
-        out += line + "\n";
-        line.clear();
-      }
-      line.resize(kIndent, ' ');
-      size_t end = at;
-      while (end < help.size()) {
-        size_t next = help.find(' ', end + 1);
-        if (next == std::string::npos) next = help.size();
-        if (kIndent + (next - at) > kWidth && end > at) break;
-        end = next;
-      }
-      line += help.substr(at, end - at);
-      at = end + (end < help.size() ? 1 : 0);
-      first = false;
-    }
-    out += line + "\n";
+    out += UsageEntry(std::string(row.name) + (row.argument ? std::string(" ") + row.argument : ""),
+                      row.help);
   }
+  out += "\nKeys:\n";
+  for (const KeyRow& row : KeyTable()) out += UsageEntry(row.keys, row.what);
+  out += "\nExit status:\n";
+  for (const ExitRow& row : ExitTable()) out += UsageEntry(std::to_string(row.code), row.when);
   return out;
 }
 

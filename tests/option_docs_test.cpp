@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "host/usage_tables.h"
 #include "tests/support/child_process.h"
 
 namespace {
@@ -41,6 +42,32 @@ TEST(OptionDocs, ManualPageRendersCleanlyWithEveryOption) {
     std::string entry = std::string(row.name) + (row.argument ? " " : "") +
                         (row.argument ? row.argument : "") + " " + row.help + ".";
     EXPECT_NE(page.find(entry), std::string::npos) << entry;
+    // The settings file's names are the options it takes, without dashes.
+    if (row.setting) {
+      std::string setting = std::string(row.name + 2) + " = " +
+                            (row.argument ? row.argument : "yes|no") + " as " + row.name + ".";
+      EXPECT_NE(page.find(setting), std::string::npos) << setting;
+    }
+  }
+  // The keys and the exit codes, as --help has them.
+  std::string usage = Squeezed(host::UsageText());
+  for (const host::KeyRow& row : host::KeyTable()) {
+    std::string entry = std::string(row.keys) + " " + row.what;
+    EXPECT_NE(page.find("KEYS"), std::string::npos);
+    EXPECT_NE(page.find(entry + "."), std::string::npos) << entry;
+    EXPECT_NE(usage.find(entry), std::string::npos) << entry;
+  }
+  std::string exits = page.substr(page.find("EXIT STATUS"));
+  for (const host::ExitRow& row : host::ExitTable()) {
+    std::string entry = std::to_string(row.code) + " " + row.when;
+    EXPECT_NE(exits.find(entry + "."), std::string::npos) << entry;
+    EXPECT_NE(usage.find(entry), std::string::npos) << entry;
+  }
+  // The capture folders and the settings file are among its files.
+  std::string files = page.substr(page.find("FILES"));
+  for (const char* file : {"$XDG_CONFIG_HOME/quordemo/quordemo.conf", "$XDG_PICTURES_DIR/quordemo",
+                           "$XDG_VIDEOS_DIR/quordemo"}) {
+    EXPECT_NE(files.find(file), std::string::npos) << file;
   }
 }
 
