@@ -9,6 +9,7 @@
 #include "host/record/capture_files.h"
 #include "host/window/gl_probe.h"
 #include "host/window/screenshot.h"
+#include "host/window/window_icon.h"
 #include "host/window/window_keys.h"
 #include "host/window/window_output.h"
 #include "host/window/window_picture.h"
@@ -158,6 +159,7 @@ class SdlWindow final : public Window {
       return nullptr;
     }
     SDL_SetWindowMinimumSize(window, kWidth, kHeight);
+    SetWindowIcon(window);
     return window;
   }
 
@@ -412,6 +414,8 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  // The class the desktop knows the menu entry by, before any thread starts.
+  NameWindowClass();
   // No display to connect to: say no before SDL probes its drivers (and
   // prints their complaints).
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
