@@ -8,6 +8,12 @@ const KeyRow kKeys[] = {
     {"Loading screen", "any key once \"PRESS ANY KEY\" shows"},
     {"Stars", "Esc ends them"},
     {"Ctrl+C, Ctrl+Pause", "end the show at once, as Ctrl-Break did (Ctrl+Pause in the window)"},
+    {"Pause, Alt+Pause",
+     "window: pause the machine (the show, its clock and the sound stand still, the title says "
+     "\"paused\"); the same key goes on where it was"},
+    {"Ctrl+Plus, Ctrl+Minus",
+     "window: the speakers up or down by 10 (also Ctrl+Up, Ctrl+Down), the title saying the "
+     "level"},
     {"Alt+Enter, F11", "window: toggle full screen"},
     {"F12, Ctrl+F5",
      "window: a screenshot, two PNGs into the pictures folder (--pictures-dir): as the window "
