@@ -139,13 +139,16 @@ struct InputEvent {
     kKey,        // a keystroke into the BIOS buffer
     kBreak,      // Ctrl-Break (Ctrl-C, Ctrl-Pause)
     kTerminate,  // end the program: window closed, SIGTERM, SIGHUP, the terminal gone
+    // The host's display went away: the program ends as on kTerminate, and
+    // the run with exit code 1.
+    kDisplayLost,
   };
   Kind kind;
   uint8_t ascii = 0;  // kKey: 0 for an extended key
   uint8_t scan = 0;   // kKey: the scan code
 };
 // Answers false when a keystroke is dropped because the buffer is full, as the
-// BIOS drops it. kTerminate is safe from a signal handler.
+// BIOS drops it. kTerminate and kDisplayLost are safe from a signal handler.
 bool Input(const InputEvent& event);
 // A termination request is waiting for the program to act on it: a host cuts
 // its waits short.

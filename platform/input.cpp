@@ -2,6 +2,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/pc.h"
 
 namespace pc {
 
@@ -13,6 +14,10 @@ bool Input(const InputEvent& event) {
       keyboard::SignalBreak();
       return true;
     case InputEvent::kTerminate:
+      dos::RequestTermination();
+      return true;
+    case InputEvent::kDisplayLost:
+      NoteDisplayLost();
       dos::RequestTermination();
       return true;
   }

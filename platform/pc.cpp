@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -26,7 +27,8 @@ namespace pc {
 namespace {
 std::unique_ptr<Host> Current;
 MachineOptions Options;
-FILE* DumpText = nullptr;  // made at start-up, written at the end
+FILE* DumpText = nullptr;               // made at start-up, written at the end
+volatile sig_atomic_t DisplayGone = 0;  // the host's display went away
 std::mutex FailedLock;
 std::vector<std::string> Failed;  // outputs already reported
 
@@ -109,6 +111,7 @@ void ResetMachine(std::unique_ptr<Host> host) {
   DumpText = nullptr;
   Options = {};
   UnplayableMusic.clear();
+  DisplayGone = 0;
   {
     std::lock_guard<std::mutex> hold(FailedLock);
     Failed.clear();
@@ -143,8 +146,13 @@ int PowerOff(int exitCode) {
   }
   ReportMissingMusic(exitCode);
   trace::Close();
+  if (DisplayGone) return 1;
   std::lock_guard<std::mutex> hold(FailedLock);
   return exitCode == 0 && !Failed.empty() ? 2 : exitCode;
+}
+
+void NoteDisplayLost() {
+  DisplayGone = 1;
 }
 
 bool OutputsFailed() {

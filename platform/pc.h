@@ -38,8 +38,12 @@ void ResetMachine(std::unique_ptr<Host> host);
 // The music file of this name was there but is no module the player can
 // play: the run names it at the end, as it does a missing one.
 void NoteUnplayableMusic(const std::string& name);
+// The host's display went away (pc::Input's kDisplayLost): the run's exit
+// code is 1. Safe from a signal handler.
+void NoteDisplayLost();
 // The end of main: writes the requested dumps, restores the host. Answers
-// the exit code: 2 instead of 0 when an asked-for output is incomplete.
+// the exit code: 2 instead of 0 when an asked-for output is incomplete, 1
+// when the display went away.
 int PowerOff(int exitCode);
 // An output has failed so far (pc::OutputFailed): at start-up, before the
 // show, a reason not to begin it.

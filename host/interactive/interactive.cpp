@@ -13,6 +13,7 @@
 #include "host/sound/sdl_audio.h"
 #include "host/sound/speaker_mix.h"
 #include "host/tty/terminal.h"
+#include "host/window/display_loss.h"
 #include "host/window/window.h"
 #include "host/window/window_text.h"
 
@@ -168,6 +169,7 @@ class InteractiveHost final : public pc::Host {
       terminal_->Show(text_.View());
     }
     terminal_->Restore();
+    if (DisplayLost()) std::fprintf(stderr, "quordemo: the display went away\n");
   }
 
  private:

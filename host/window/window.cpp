@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/record/capture_files.h"
+#include "host/window/display_loss.h"
 #include "host/window/gl_probe.h"
 #include "host/window/screenshot.h"
 #include "host/window/window_icon.h"
@@ -51,7 +52,8 @@ class SdlWindow final : public Window {
 
   ~SdlWindow() override {
     Close();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Closing the video system would talk to a server that is gone.
+    if (!DisplayLost()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   void SetVisible(bool visible) override {
@@ -63,20 +65,22 @@ class SdlWindow final : public Window {
   }
 
   void Present(const pc::Snapshot& snap) override {
-    if (!window_ || snap.mode != pc::kGraphicsMode || !snap.frame || !snap.dac) return;
+    if (!window_ || DisplayLost() || snap.mode != pc::kGraphicsMode || !snap.frame || !snap.dac)
+      return;
     // The show redraws little between most retraces (a fade, a still
     // picture): an unchanged picture costs two compares and no drawing.
     if (picture_.TakeIndexed(snap.frame, snap.dac) || dirty_) Show();
   }
 
   void PresentRgba(const uint8_t* rgba, int width, int height) override {
-    if (!window_ || !rgba) return;
+    if (!window_ || !rgba || DisplayLost()) return;
     if (picture_.TakeRgba(rgba, width, height) || dirty_) Show();
   }
 
   uint32_t Keystrokes() const override { return keystrokes_; }
 
   void Pump() override {
+    if (DisplayLost()) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e);
     EndFlash();
@@ -84,6 +88,8 @@ class SdlWindow final : public Window {
   }
 
   void WaitEvents(int64_t timeoutUs) override {
+    // The program ends at once; the caller's wait sees it.
+    if (DisplayLost()) return;
     // Whole milliseconds, never longer than asked: the caller sleeps the rest.
     auto ms = static_cast<int>(timeoutUs / 1000);
     if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
@@ -91,7 +97,8 @@ class SdlWindow final : public Window {
   }
 
   int WaitFd() override {
-    if (!window_ || !x11_) return -1;
+    // The connection of a server that is gone reads as its end for ever.
+    if (!window_ || !x11_ || DisplayLost()) return -1;
     if (x11_->EventsQueued() || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
       Pump();
     } else {
@@ -121,8 +128,10 @@ class SdlWindow final : public Window {
   void Open() {
     if (window_) return;
     choice_.Decide();
+    if (DisplayLost()) return;
     window_ = MakeSdlWindow();
     if (!window_) return;
+    WatchDisplayOf(window_);
     x11_ = OnX11() ? X11Output::Create(window_) : nullptr;
     manualFullscreen_ = x11_ && !x11_->HasWindowManager();
     output_ = choice_.Open(window_, x11_.get(), [this] { return MakeSdlWindow(); });
@@ -169,6 +178,15 @@ class SdlWindow final : public Window {
   }
 
   void Close() {
+    if (DisplayLost()) {
+      // Nothing of the window is taken down: each step would be a request
+      // to a server that is gone. What it held stays reachable to the end.
+      static auto* kept = new std::vector<std::shared_ptr<void>>;
+      kept->emplace_back(std::move(output_));
+      kept->emplace_back(std::move(x11_));
+      window_ = nullptr;
+      return;
+    }
     KeepPlacement();
     // The output before the X link and the window it draws into.
     output_.reset();
@@ -329,7 +347,7 @@ class SdlWindow final : public Window {
   }
 
   void ShowTitle() {
-    if (!window_) return;
+    if (!window_ || DisplayLost()) return;
     std::string title = kWindowTitle;
     if (!flash_.empty()) {
       title += " - " + flash_;

@@ -1,5 +1,7 @@
 #include "host/window/window_start.h"
 
+#include "host/window/display_loss.h"
+
 // POSIX and X11 only: Windows starts its window where it is asked for.
 #ifndef _WIN32
 
@@ -48,8 +50,10 @@ std::shared_ptr<void> XAnswers() {
   if (!name || !*name) return nullptr;
   Display* x = XOpenDisplay(nullptr);
   if (!x) return nullptr;
-  return std::shared_ptr<void>(
-      x, [](void* display) { XCloseDisplay(static_cast<Display*>(display)); });
+  WatchDisplay(x);
+  return std::shared_ptr<void>(x, [](void* display) {
+    if (!DisplayLost()) XCloseDisplay(static_cast<Display*>(display));
+  });
 }
 
 // Until its first use the window is the thread that starts the video

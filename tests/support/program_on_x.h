@@ -46,7 +46,8 @@ class ProgramOnX : public ::testing::Test {
 
   // The packed program in cwd; standard output and errors go to the pty.
   void Start(const std::string& cwd, const std::vector<std::string>& args = {},
-             Input input = Input::kControllingTerminal) {
+             Input input = Input::kControllingTerminal,
+             const std::vector<std::string>& extraEnv = {}) {
     ChildSetup setup;
     setup.program = program_.empty() ? PackedProgram() : program_;
     setup.args = args;
@@ -61,6 +62,7 @@ class ProgramOnX : public ::testing::Test {
     setup.env = {"COLORTERM=truecolor", "TERM=xterm-256color",
                  std::string("DISPLAY=") + std::getenv("DISPLAY"),
                  "SDL_AUDIODRIVER=" + audioDriver_, "PATH=/usr/bin:/bin"};
+    setup.env->insert(setup.env->end(), extraEnv.begin(), extraEnv.end());
     pid_ = StartChild(setup, io_).pid;
   }
 
