@@ -26,7 +26,9 @@ target_include_directories(quordemo SYSTEM BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/ho
 target_include_directories(quordemo PRIVATE ${CMAKE_SOURCE_DIR} ${QUOR_WEB_PREFIX}/include)
 target_compile_definitions(quordemo PRIVATE QUORDEMO_VERSION="${PROJECT_VERSION}"
   QUORDEMO_DATA_DIR="/")
-target_compile_options(quordemo PRIVATE -fexceptions -flto)
+# Built for size as one unit: the page is a download (the show's own work is
+# a few per cent of the page's time, measured the same either way).
+target_compile_options(quordemo PRIVATE -fexceptions -flto -Os)
 # xmp.h includes emscripten.h inside its extern "C" block when built for
 # emscripten, where the header's C++ templates cannot be; included first, it
 # is not included again there.
@@ -55,6 +57,7 @@ set_target_properties(quordemo PROPERTIES
   SUFFIX ".js"
   LINK_DEPENDS "${CMAKE_SOURCE_DIR}/host/web/page.js;${CMAKE_SOURCE_DIR}/host/web/touch.js;${QUOR_IMAGE};${QUOR_MODULE}")
 target_link_options(quordemo PRIVATE
+  -Os
   -flto
   -fexceptions
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
