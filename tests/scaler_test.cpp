@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "pixel_sizes.h"
@@ -182,6 +183,59 @@ TEST(Scaler, RegionOfAChangeMatchesDrawingEverything) {
         }
       }
       EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+// A star's few pixels drawn from the frame's bytes through the colours are
+// the pixels the general drawing makes from the colours themselves, at the
+// sizes whose columns repeat (by 2, 3, 4, 9) and mixed rows or not; elsewhere
+// the narrow way declines and leaves the screen alone.
+TEST(Scaler, NarrowIndexedRegionMatchesTheGeneralDrawing) {
+  struct SizeCase {
+    Scaler scaler;
+    int dstW, dstH;
+    bool narrow;  // the columns repeat: the narrow way draws
+  };
+  const SizeCase sizes[] = {
+      {Scaler::kSharp, 640, 480, true},    {Scaler::kSharp, 1280, 960, true},
+      {Scaler::kSharp, 960, 720, true},    {Scaler::kSharp, 3840, 2160, true},
+      {Scaler::kInteger, 1000, 700, true}, {Scaler::kNearest, 1280, 960, true},
+      {Scaler::kSharp, 1000, 700, false},  {Scaler::kNearest, 1000, 750, false},
+  };
+  std::vector<uint8_t> frame(64000);
+  for (size_t i = 0; i < frame.size(); i++) frame[i] = static_cast<uint8_t>(i * 37 + i / 320);
+  uint32_t colours[256];
+  for (uint32_t i = 0; i < 256; i++) colours[i] = 0xFF000000u | (i * 2654435761u >> 8);
+  std::vector<uint32_t> pixels(frame.size());
+  for (size_t i = 0; i < frame.size(); i++) pixels[i] = colours[frame[i]];
+  for (const SizeCase& c : sizes) {
+    SCOPED_TRACE(std::string(render::ScalerName(c.scaler)) + " " + std::to_string(c.dstW) + "x" +
+                 std::to_string(c.dstH));
+    render::ScaleMap m = render::MapPicture(c.scaler, 320, 200, c.dstW, c.dstH);
+    // A pixel at each corner and inside, short spans, and one too wide.
+    const int spans[][3] = {{0, 0, 1},       {319, 199, 320}, {0, 199, 1},   {101, 77, 102},
+                            {150, 120, 153}, {7, 33, 14},     {40, 100, 120}};
+    for (const auto& span : spans) {
+      SCOPED_TRACE(span[0]);
+      std::vector<uint32_t> general(static_cast<size_t>(c.dstW) * c.dstH, 7);
+      std::vector<uint32_t> narrow(general);
+      render::PictureRect want = render::ScaleRegion(m, pixels.data(), general.data(), c.dstW,
+                                                     span[0], span[1], span[2], span[1] + 1);
+      render::PictureRect got{};
+      bool drew = render::ScaleNarrowIndexed(m, frame.data(), colours, narrow.data(), c.dstW,
+                                             span[0], span[1], span[2], span[1] + 1, got);
+      if (!drew) {
+        EXPECT_TRUE(!c.narrow || span[2] - span[0] > 16) << "declined a star";
+        EXPECT_TRUE(std::all_of(narrow.begin(), narrow.end(), [](uint32_t v) { return v == 7; }));
+        continue;
+      }
+      EXPECT_TRUE(c.narrow);
+      EXPECT_EQ(got.x, want.x);
+      EXPECT_EQ(got.y, want.y);
+      EXPECT_EQ(got.w, want.w);
+      EXPECT_EQ(got.h, want.h);
+      EXPECT_TRUE(narrow == general);
     }
   }
 }

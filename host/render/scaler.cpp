@@ -45,7 +45,7 @@ PictureRect FitPicture(int width, int height) {
 namespace {
 
 // Regions up to this wide are drawn from lines on the stack.
-constexpr int kNarrow = 64;
+constexpr int kNarrow = kNarrowRegion;
 
 // Source pixel s shows at picture positions [first, end): the positions that
 // take it as a, or as b with some weight.
@@ -198,7 +198,54 @@ void NarrowRepeated(const ScaleMap& map, const uint32_t* src, uint32_t* dst, siz
   }
 }
 
+// The same from an indexed source through its colours; k = 0: any repeat,
+// map.x.repeat.
+template <int k>
+void NarrowRepeatedIndexed(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
+                           uint32_t* dst, size_t pitch, const PictureRect& r) {
+  const int repeat = k > 0 ? k : map.x.repeat;
+  const int s0 = (r.x - map.rect.x) / repeat, n = r.w / repeat;
+  const int y0 = r.y - map.rect.y, y1 = y0 + r.h;
+  for (int y = y0; y < y1; y++) {
+    const AxisMap::Tap& t = map.y.taps[y];
+    const uint8_t* a = src + static_cast<size_t>(t.a) * map.srcW + s0;
+    const uint8_t* b = src + static_cast<size_t>(t.b) * map.srcW + s0;
+    uint32_t* out = dst + static_cast<size_t>(map.rect.y + y) * pitch + r.x;
+    for (int s = 0; s < n; s++) {
+      const uint32_t v = t.weight ? Blend(colours[a[s]], colours[b[s]], t.weight) : colours[a[s]];
+      if constexpr (k > 0) {
+        for (int i = 0; i < k; i++) out[s * k + i] = v;
+      } else {
+        std::fill(out + s * repeat, out + (s + 1) * repeat, v);
+      }
+    }
+  }
+}
+
 }  // namespace
+
+bool ScaleNarrowIndexed(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
+                        uint32_t* dst, size_t pitch, int sx0, int sy0, int sx1, int sy1,
+                        PictureRect& drawn) {
+  if (map.x.repeat <= 0 || sx1 - sx0 > kNarrow / map.x.repeat) return false;
+  drawn = AffectedRect(map, sx0, sy0, sx1, sy1);
+  if (drawn.w == 0 || drawn.w > kNarrow) return drawn.w == 0;
+  switch (map.x.repeat) {
+    case 2:
+      NarrowRepeatedIndexed<2>(map, src, colours, dst, pitch, drawn);
+      break;
+    case 3:
+      NarrowRepeatedIndexed<3>(map, src, colours, dst, pitch, drawn);
+      break;
+    case 4:
+      NarrowRepeatedIndexed<4>(map, src, colours, dst, pitch, drawn);
+      break;
+    default:
+      NarrowRepeatedIndexed<0>(map, src, colours, dst, pitch, drawn);
+      break;
+  }
+  return true;
+}
 
 ScaleMap MapPicture(Scaler scaler, int srcW, int srcH, int dstW, int dstH) {
   ScaleMap m;

@@ -67,9 +67,16 @@ void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, siz
   // Span by span: measured, drawing a span's few screen rows at once (a
   // mixed row between two changed rows twice) costs less than going over
   // the screen row by row to draw each pixel once.
+  // A few pixels of the mode 13h frame (a star) are drawn from its bytes:
+  // measured, with the caches the sleep between retraces leaves, reading a
+  // quarter of the memory pays for the colour lookup.
+  const bool indexed = picture.IsIndexed();
   for (const WindowPicture::Span& s : picture.Changed()) {
-    const render::PictureRect r =
-        render::ScaleRegion(map_, picture.Pixels(), dst, pitch, s.x0, s.row, s.x1, s.row + 1);
+    render::PictureRect r;
+    if (!indexed || !render::ScaleNarrowIndexed(map_, picture.Frame(), picture.Colours(), dst,
+                                                pitch, s.x0, s.row, s.x1, s.row + 1, r)) {
+      r = render::ScaleRegion(map_, picture.Pixels(), dst, pitch, s.x0, s.row, s.x1, s.row + 1);
+    }
     if (r.w <= 0 || r.h <= 0) continue;
     Join(drawn_, r);
     if (bounds_.w == 0) {

@@ -54,6 +54,9 @@ class WindowPicture {
   // The colour registers as the last TakeIndexed had them.
   const uint8_t* Dac() const { return dac_; }
   const uint8_t* Frame() const { return frame_.data(); }
+  // Indexed: the screen pixel of each colour register (Pixels()[i] is
+  // Colours()[Frame()[i]]).
+  const uint32_t* Colours() const { return lut_; }
   bool IsIndexed() const { return indexed_; }
 
  private:
