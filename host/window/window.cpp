@@ -472,7 +472,8 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
         std::fprintf(stderr,
                      "quordemo: no display for the window; use --headless to run without one\n");
         std::exit(1);
-      });
+      },
+      [] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
 #endif
 }
 

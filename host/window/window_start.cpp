@@ -62,8 +62,8 @@ std::shared_ptr<void> XAnswers() {
 class WindowAside final : public Window {
  public:
   WindowAside(std::function<bool()> start, std::function<std::unique_ptr<Window>()> make,
-              std::function<void()> failed)
-      : make_(std::move(make)), failed_(std::move(failed)) {
+              std::function<void()> failed, std::function<void()> stop)
+      : make_(std::move(make)), failed_(std::move(failed)), stop_(std::move(stop)) {
     // Signals stay with the program's own thread, whose waits they cut
     // short: the start's thread blocks them all.
     sigset_t all, old;
@@ -73,7 +73,9 @@ class WindowAside final : public Window {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
   ~WindowAside() override {
-    if (thread_.joinable()) thread_.join();
+    if (!thread_.joinable()) return;
+    thread_.join();
+    if (up_ && stop_) stop_();
   }
 
   void SetVisible(bool visible) override {
@@ -151,6 +153,7 @@ class WindowAside final : public Window {
 
   std::function<std::unique_ptr<Window>()> make_;
   std::function<void()> failed_;
+  std::function<void()> stop_;
   std::thread thread_;
   bool up_ = false;  // written by the thread, read after the join
   std::unique_ptr<Window> window_;
@@ -170,8 +173,9 @@ std::shared_ptr<void> DisplayAnswers() {
 
 std::unique_ptr<Window> StartWindowAside(std::function<bool()> start,
                                          std::function<std::unique_ptr<Window>()> make,
-                                         std::function<void()> failed) {
-  return std::make_unique<WindowAside>(std::move(start), std::move(make), std::move(failed));
+                                         std::function<void()> failed, std::function<void()> stop) {
+  return std::make_unique<WindowAside>(std::move(start), std::move(make), std::move(failed),
+                                       std::move(stop));
 }
 
 }  // namespace host

@@ -24,9 +24,10 @@ std::shared_ptr<void> DisplayAnswers();
 // A window whose start runs on a thread: `start` there (answers whether the
 // video system is up), `make` on the caller's thread at the window's first
 // use, after the thread is done. When `start` answered false, `failed` runs
-// instead (once) and the window shows nothing.
+// instead (once) and the window shows nothing. A window never used gives
+// back what `start` took through `stop` (the window made would have).
 std::unique_ptr<Window> StartWindowAside(std::function<bool()> start,
                                          std::function<std::unique_ptr<Window>()> make,
-                                         std::function<void()> failed);
+                                         std::function<void()> failed, std::function<void()> stop);
 
 }  // namespace host
