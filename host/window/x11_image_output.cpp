@@ -16,16 +16,34 @@ class X11ImageOutput final : public WindowOutput {
   void Show(WindowPicture& picture, render::Scaler scaler, bool full) override {
     int w, h;
     SDL_GetWindowSize(window_, &w, &h);
-    if (x11_.Width() != w || x11_.Height() != h) {
-      if (!x11_.Resize(w, h)) return;
+    // The image holds the picture only where the black bars around it are
+    // the same at any size (not the whole multiples of integer): full screen
+    // on a wide screen they are a quarter of it, which the server fills
+    // without an image.
+    render::PictureRect area{0, 0, w, h};
+    if (scaler != render::Scaler::kInteger && !picture.Empty()) area = render::FitPicture(w, h);
+    if (x11_.Width() != area.w || x11_.Height() != area.h || area.x != shown_.x ||
+        area.y != shown_.y || w != windowW_ || h != windowH_) {
+      if (!x11_.Resize(area.w, area.h)) return;
       full = true;
     }
+    shown_ = area;
+    windowW_ = w;
+    windowH_ = h;
     const PixelLayout layout = x11_.Layout();
-    drawer_.Draw(picture, scaler, x11_.Pixels(), x11_.Pitch(), w, h, layout, layout.opaque, full);
+    drawer_.Draw(picture, scaler, x11_.Pixels(), x11_.Pitch(), area.w, area.h, layout,
+                 layout.opaque, full);
+    if (drawer_.DrewAll() && (area.w != w || area.h != h)) {
+      const render::PictureRect bars[] = {{0, 0, w, area.y},
+                                          {0, area.y + area.h, w, h - area.y - area.h},
+                                          {0, area.y, area.x, area.h},
+                                          {area.x + area.w, area.y, w - area.x - area.w, area.h}};
+      x11_.FillBlack(bars, 4);
+    }
     // Xvfb spends more on one request clipped to a list of rectangles than
     // on a request for each.
     const std::vector<render::PictureRect>& rects = drawer_.Drawn();
-    x11_.Send(rects.data(), static_cast<int>(rects.size()));
+    x11_.Send(rects.data(), static_cast<int>(rects.size()), area.x, area.y);
   }
 
   // What the X server has in the window.
@@ -39,6 +57,8 @@ class X11ImageOutput final : public WindowOutput {
   SDL_Window* const window_;
   X11Output& x11_;
   PictureDrawer drawer_;
+  render::PictureRect shown_{};  // where the image is in the window
+  int windowW_ = 0, windowH_ = 0;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 // Xlib's headers last: their macros clash with everything.
 #include <X11/Xatom.h>
@@ -159,21 +160,36 @@ bool X11Output::Resize(int width, int height) {
   return true;
 }
 
-void X11Output::Send(const render::PictureRect* rects, int count) {
+void X11Output::Send(const render::PictureRect* rects, int count, int originX, int originY) {
   if (!pixels_ || count <= 0) return;
   State& x = *x_;
   for (int i = 0; i < count; i++) {
     const render::PictureRect& r = rects[i];
     if (r.w <= 0 || r.h <= 0) continue;
     auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);
+    const int toX = r.x + originX, toY = r.y + originY;
     if (shm_) {
-      XShmPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, r.x, r.y, w, h, False);
+      XShmPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, toX, toY, w, h, False);
     } else {
-      XPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, r.x, r.y, w, h);
+      XPutImage(x.display, x.window, x.gc, x.image, r.x, r.y, toX, toY, w, h);
     }
   }
   // On its way, without waiting for the server to have drawn it.
   XFlush(x.display);
+}
+
+void X11Output::FillBlack(const render::PictureRect* rects, int count) {
+  State& x = *x_;
+  std::vector<XRectangle> boxes;
+  for (int i = 0; i < count; i++) {
+    const render::PictureRect& r = rects[i];
+    if (r.w <= 0 || r.h <= 0) continue;
+    boxes.push_back({static_cast<short>(r.x), static_cast<short>(r.y),
+                     static_cast<unsigned short>(r.w), static_cast<unsigned short>(r.h)});
+  }
+  if (boxes.empty()) return;
+  XSetForeground(x.display, x.gc, layout_.opaque);
+  XFillRectangles(x.display, x.window, x.gc, boxes.data(), static_cast<int>(boxes.size()));
 }
 
 bool X11Output::HasWindowManager() {

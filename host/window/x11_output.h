@@ -30,8 +30,12 @@ class X11Output {
   PixelLayout Layout() const { return layout_; }
   bool Shared() const { return shm_; }
 
-  // Puts the rectangles of the image into the window and flushes.
-  void Send(const render::PictureRect* rects, int count);
+  // Puts the rectangles of the image into the window, the image's corner at
+  // the window's (originX, originY), and flushes.
+  void Send(const render::PictureRect* rects, int count, int originX = 0, int originY = 0);
+  // Fills rectangles of the window with black, by the server (bars that
+  // need no image of their own); sent with the next Send.
+  void FillBlack(const render::PictureRect* rects, int count);
 
   // A window manager answers the full-screen request; without one the window
   // is moved over the whole screen here.
