@@ -6,7 +6,7 @@
 // memory and flushes. bench/window_run.py runs it on the program's X server
 // and measures its CPU and the server's beside the program's.
 //
-//     retrace_floor SECONDS [--periodic | --nanosleep] [--no-draw]
+//     retrace_floor SECONDS [--periodic | --nanosleep] [--no-draw] [--area PIXELS]
 //
 // --periodic arms the timer once with the retrace period instead of at every
 // deadline; --nanosleep sleeps on the clock alone, watching nothing (what the
@@ -65,8 +65,13 @@ double CpuMs() {
 int main(int argc, char** argv) {
   double seconds = argc > 1 ? std::atof(argv[1]) : 0;
   bool periodic = false, nanosleep = false, draw = true;
+  int side = kRect;
   for (int i = 2; i < argc; i++) {
-    if (std::strcmp(argv[i], "--periodic") == 0) {
+    if (std::strcmp(argv[i], "--area") == 0 && i + 1 < argc) {
+      const double area = std::atof(argv[++i]);
+      side = area >= 1 && area <= 4096.0 * 4096.0 ? static_cast<int>(std::sqrt(area)) : 0;
+      if (side < 1) seconds = 0;
+    } else if (std::strcmp(argv[i], "--periodic") == 0) {
       periodic = true;
     } else if (std::strcmp(argv[i], "--nanosleep") == 0) {
       nanosleep = true;
@@ -77,7 +82,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!(seconds > 0 && seconds <= 600) || (periodic && nanosleep)) {
-    return Fail("usage: retrace_floor SECONDS [--periodic | --nanosleep] [--no-draw]");
+    return Fail(
+        "usage: retrace_floor SECONDS [--periodic | --nanosleep] [--no-draw] [--area PIXELS]");
   }
   // As the program: sleeps end when asked, not up to 50 us later.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -86,13 +92,16 @@ int main(int argc, char** argv) {
   if (!d) return Fail("cannot open the display");
   if (!XShmQueryExtension(d)) return Fail("the X server has no shared memory images");
   int screen = DefaultScreen(d);
-  Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, 320, 240, 0, 0, 0);
+  const int windowW = std::max(320, side + 64), windowH = std::max(240, side);
+  Window w = XCreateSimpleWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(windowW),
+                                 static_cast<unsigned>(windowH), 0, 0, 0);
   XSelectInput(d, w, ExposureMask | KeyPressMask | StructureNotifyMask);
   XMapWindow(d, w);
   GC gc = XCreateGC(d, w, 0, nullptr);
   XShmSegmentInfo shm{};
   XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
-                                  nullptr, &shm, kRect, kRect);
+                                  nullptr, &shm, static_cast<unsigned>(side),
+                                  static_cast<unsigned>(side));
   if (!image) return Fail("cannot make a shared memory image");
   shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
                      IPC_CREAT | 0600);
@@ -159,8 +168,9 @@ int main(int argc, char** argv) {
       continue;
     }
     // A picture that changes: one colour a retrace.
-    std::memset(image->data, n & 0xFF, static_cast<size_t>(image->bytes_per_line) * kRect);
-    XShmPutImage(d, w, gc, image, 0, 0, (n * 7) % (320 - kRect), 0, kRect, kRect, False);
+    std::memset(image->data, n & 0xFF, static_cast<size_t>(image->bytes_per_line) * side);
+    XShmPutImage(d, w, gc, image, 0, 0, (n * 7) % (windowW - side), 0,
+                 static_cast<unsigned>(side), static_cast<unsigned>(side), False);
     XFlush(d);
     n++;
   }

@@ -13,7 +13,9 @@ server just before: sleeping to the same absolute deadlines on the clock alone
 (its lateness: floor_clock_median_us, floor_clock_p99_us), on a timer, its X
 connection and a tty as the program does, once only sleeping (floor_sleep_cpu)
 and once also putting a small shared-memory rectangle each retrace (floor_cpu,
-floor_x_cpu and its lateness, floor_median_us and floor_p99_us).
+floor_x_cpu and its lateness, floor_median_us and floor_p99_us), and once
+writing and putting a tenth of the window's pixels each retrace
+(floor_area_cpu: what moving as much picture as the scroller does costs).
 
     python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
         [--option ARG]... [--floor build/bench/retrace_floor] [--json FILE]
@@ -187,15 +189,21 @@ def floor_run(floor, display, xvfb, seconds, *extra):
     return r
 
 
-def floor_figures(floor, display, xvfb, seconds=8):
+def floor_figures(floor, display, xvfb, seconds=8, area=0):
     """The floor beside the program: a client that sleeps on the clock alone
     (what the clock allows), one that sleeps as the program does (on a timer,
-    its X connection and the tty) and one that also puts a small rectangle
-    each retrace."""
+    its X connection and the tty), one that also puts a small rectangle
+    each retrace, and (area > 0) one that writes and puts that many pixels
+    each retrace (floor_area_cpu, floor_area_x_cpu)."""
     clock = floor_run(floor, display, xvfb, seconds, "--no-draw", "--nanosleep")
     sleeper = floor_run(floor, display, xvfb, seconds, "--no-draw")
     client = floor_run(floor, display, xvfb, seconds)
-    return {"floor_clock_median_us": clock["late_median_us"],
+    moving = {}
+    if area > 0:
+        r = floor_run(floor, display, xvfb, seconds, "--area", str(int(area)))
+        moving = {"floor_area_px": int(area), "floor_area_cpu": r["cpu_percent"],
+                  "floor_area_x_cpu": r["x_cpu"]}
+    return {**moving, "floor_clock_median_us": clock["late_median_us"],
             "floor_clock_p99_us": clock["late_p99_us"],
             "floor_sleep_cpu": sleeper["cpu_percent"],
             "floor_cpu": client["cpu_percent"], "floor_x_cpu": client["x_cpu"],
@@ -210,10 +218,11 @@ def knows_size(program):
 
 class Run:
     def __init__(self, program, size, extra, floor=None, screen=None, card=False,
-                 audio_driver="dummy"):
+                 audio_driver="dummy", floor_area=0.1):
         self.program = program
         self.card = card
         self.audio_driver = audio_driver
+        self.floor_area = floor_area
         self.screen = screen
         self.floor = floor
         self.size = size
@@ -269,9 +278,12 @@ class Run:
     def go(self):
         self.xvfb, display = start_xvfb(self.screen)
         x = X(display)
+        w, h = self.size
         # The floor first, on the same X server, before the program loads it.
         try:
-            self.floor_figures = floor_figures(self.floor, display, self.xvfb) if self.floor else {}
+            self.floor_figures = floor_figures(
+                self.floor, display, self.xvfb,
+                area=self.floor_area * w * h) if self.floor else {}
         except BaseException:
             self.xvfb.terminate()
             self.xvfb.wait()
@@ -442,6 +454,9 @@ def main():
     ap.add_argument("--card", action="store_true")
     ap.add_argument("--audio-driver", default="dummy")
     ap.add_argument("--screen", default="%dx%d" % SCREEN, help="the X server's screen")
+    ap.add_argument("--floor-area", type=float, default=0.1,
+                    help="the share of the window the moving floor puts each retrace (about "
+                    "what the loading screen's scroller changes); 0: none")
     a = ap.parse_args()
     screen = tuple(int(v) for v in a.screen.split("x"))
     floor = a.floor or os.path.join(os.path.dirname(os.path.abspath(a.program)), "bench",
@@ -452,7 +467,7 @@ def main():
     for s in a.sizes.split(","):
         w, h = (int(v) for v in s.split("x"))
         r = Run(os.path.abspath(a.program), (w, h), a.option, os.path.abspath(floor), screen,
-                a.card, a.audio_driver).go()
+                a.card, a.audio_driver, a.floor_area).go()
         results.append(r)
         print(json.dumps(r), flush=True)
     if a.json:
