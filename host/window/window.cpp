@@ -15,6 +15,7 @@
 #include "host/window/window_output.h"
 #include "host/window/window_picture.h"
 #include "host/window/window_start.h"
+#include "host/window/window_title.h"
 #include "host/window/x11_output.h"
 #include "platform/host.h"
 
@@ -328,8 +329,7 @@ class SdlWindow final : public Window {
   }
 
   void FlashTitle(const std::string& note) override {
-    flash_ = note;
-    flashUntil_ = SDL_GetTicks64() + 2000;
+    title_.Flash(note, SDL_GetTicks64());
     ShowTitle();
   }
 
@@ -337,32 +337,21 @@ class SdlWindow final : public Window {
   void OnHostKey(const std::function<void(HostKey)>& handler) override { onHostKey_ = handler; }
 
   void SetPaused(bool paused) override {
-    paused_ = paused;
+    title_.SetPaused(paused);
     ShowTitle();
   }
 
   void SetRecordingNote(const std::string& note) override {
-    note_ = note;
+    title_.SetNote(note);
     ShowTitle();
   }
 
   void ShowTitle() {
-    if (!window_ || DisplayLost()) return;
-    std::string title = kWindowTitle;
-    if (!flash_.empty()) {
-      title += " - " + flash_;
-    } else {
-      if (paused_) title += " - paused";
-      if (!note_.empty()) title += " - " + note_;
-    }
-    SDL_SetWindowTitle(window_, title.c_str());
+    if (window_ && !DisplayLost()) SDL_SetWindowTitle(window_, title_.Text().c_str());
   }
 
-  // The flashed note goes from the title when its time is up.
   void EndFlash() {
-    if (flash_.empty() || SDL_GetTicks64() < flashUntil_) return;
-    flash_.clear();
-    ShowTitle();
+    if (title_.EndFlash(SDL_GetTicks64())) ShowTitle();
   }
 
   SDL_Window* window_ = nullptr;
@@ -381,10 +370,7 @@ class SdlWindow final : public Window {
   uint32_t keystrokes_ = 0;
   std::function<void(Capture)> onCapture_;
   std::function<void(HostKey)> onHostKey_;
-  bool paused_ = false;  // the machine is
-  std::string note_;     // what is being recorded
-  std::string flash_;    // the last screenshot's name, while it is shown
-  uint64_t flashUntil_ = 0;
+  WindowTitle title_{kWindowTitle};
 };
 
 }  // namespace
