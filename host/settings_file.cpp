@@ -19,6 +19,8 @@ namespace {
 constexpr int kMostComplaints = 5;
 // A name or value quoted in a complaint is cut to this many bytes.
 constexpr size_t kMostQuoted = 40;
+// A reason is cut to this many bytes.
+constexpr size_t kMostReason = 120;
 
 std::string Trimmed(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
@@ -109,6 +111,12 @@ void ApplySettings(const std::string& text, const std::string& file, HostOptions
     at = end + 1;
     if (line.empty() || line[0] == '#') continue;
     std::string why = line.find('\0') != std::string::npos ? "a NUL byte" : ApplyLine(line, o);
+    // An option's own reason quotes the value whole: cut and made printable
+    // here, so that a hostile file cannot write to the terminal.
+    if (why.size() > kMostReason) why = why.substr(0, kMostReason) + "...";
+    for (char& c : why) {
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
     if (!why.empty()) complaints.push_back(file + ":" + std::to_string(number) + ": " + why);
   }
 }

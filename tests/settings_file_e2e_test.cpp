@@ -1,6 +1,7 @@
 // The settings file as the program reads it: where it is looked for, the
 // command line over it, and --print-config's text read back as a file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_on_x.h"
 
 namespace {
 
@@ -55,6 +57,48 @@ TEST_F(SettingsRun, TheCommandLineWinsAndPrintConfigReadsBackAsAFile) {
   ProgramRun home = Run({"HOME=" + (dir_ / "home")}, {"--print-config"});
   EXPECT_NE(home.out.find("\nscaler = integer\n"), std::string::npos) << home.out;
   EXPECT_NE(home.out.find(dir_ / "home/.config/quordemo/quordemo.conf"), std::string::npos);
+}
+
+// The window's last size goes into a file that says "remember = yes", and
+// only into such a file; the rest of the file stays as it was written.
+class RememberedWindow : public ProgramOnX {};
+
+TEST_F(RememberedWindow, TheLastSizeGoesOnlyIntoAFileThatAsksForIt) {
+  struct Case {
+    std::string file, after;
+  };
+  const Case cases[] = {
+      {"# mine\nremember = yes\nscale = 2\nscaler = integer\n",
+       "# mine\nremember = yes\nsize = 800x500\nscaler = integer\nfullscreen = no\n"},
+      {"# mine\nscale = 2\n", "# mine\nscale = 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScratchDir dir;
+    fs::create_directories(dir / "config/quordemo");
+    std::string conf = dir / "config/quordemo/quordemo.conf";
+    std::ofstream(conf) << c.file;
+    out_.clear();
+    Start(dir.path.string(), {"--window-text"}, Input::kNothing,
+          {"XDG_CONFIG_HOME=" + dir / "config"});
+    Window w = WaitForWindow(true, 10);
+    ASSERT_NE(w, 0u) << out_;
+    // The scale the file asks for, then a size of the person's.
+    XWindowAttributes a{};
+    XGetWindowAttributes(x_, w, &a);
+    EXPECT_EQ(a.width, 640);
+    EXPECT_EQ(a.height, 480);
+    XResizeWindow(x_, w, 800, 500);
+    XSync(x_, False);
+    // The program sees its new size before it is asked to close.
+    usleep(500000);
+    AskToClose(x_, w);
+    EXPECT_EQ(WaitForExit(10), 255) << out_;
+    EXPECT_EQ(ReadFileText(conf), c.after);
+    EXPECT_EQ(
+        std::distance(fs::directory_iterator(dir / "config/quordemo"), fs::directory_iterator()),
+        1);
+  }
 }
 
 }  // namespace

@@ -89,6 +89,9 @@ TEST(SettingsFile, BadLinesAreToldWithTheirNumberAndIgnored) {
       // What a complaint quotes is one short line of a terminal.
       {"\x1b[2J" + std::string(60, 'a') + " = 1",
        "no setting \"?[2J" + std::string(36, 'a') + "...\""},
+      // An option's reason quotes the value: cut, and made printable too.
+      {"size = \x1b]0;x\a" + std::string(200, '9'),
+       "bad value for --size: ?]0;x?" + std::string(120 - 28, '9') + "..."},
   };
   for (const Case& c : cases) {
     host::HostOptions o;
