@@ -451,6 +451,9 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
       [answered = std::move(answered)]() mutable {
         bool up = VideoUp();
         answered.reset();
+        // SDL keeps an error text for each thread that set one; this thread
+        // is not SDL's own, so its text goes with it here.
+        SDL_TLSCleanup();
         return up;
       },
       [settings] { return std::make_unique<SdlWindow>(settings); },
