@@ -18,6 +18,7 @@ CI_STEPS += asan-ubsan
 CI_STEPS += web-test
 CI_STEPS += fuzz-briefly
 CI_STEPS += memcheck
+CI_STEPS += windows-test
 
 # make web: the show as a static web page in build-web/; make web-run serves it.
 WEB_BUILD ?= build-wasm
@@ -28,7 +29,12 @@ WEB_PORT ?= 8000
 # finds their modules only in Debian's module directory.
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: run test check unit build deps bench data clean install web web-run fuzz $(CI_STEPS)
+# make windows: the Windows program as build-windows/quordemo-VERSION-win64.zip,
+# cross-built with mingw-w64 (its libraries from Debian's sources into
+# build-cache/ once).
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: run test check unit build deps bench data clean install web web-run windows fuzz $(CI_STEPS)
 
 deps:
 	@bash tools/install-deps.sh
@@ -104,6 +110,18 @@ web-run: web
 	@echo "quordemo: http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
 	@cd $(WEB_SITE) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
+windows: build
+	@prefix=$$(JOBS=$(JOBS) bash tools/build-windows-libs.sh $(WEB_CACHE)) && \
+	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/windows/mingw-w64.cmake \
+	  -DQUOR_WINDOWS_PREFIX="$$prefix" -DQUOR_PACKER="$(CURDIR)/$(BUILD)/toolbin/quorpack" >/dev/null && \
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The zip unpacked and played under wine (a prefix of its own in the build
+# directory): the golden frame logs byte for byte and rows of bad inputs.
+windows-test: windows
+	@python3 tests/windows/windows_test.py --build $(WINDOWS_BUILD)
+
 # The fuzz targets (fuzz/), built by the fuzz preset with Debian's libxmp
 # source instrumented the same way; findings land in build-fuzz/fuzz-findings/.
 FUZZ_SECONDS ?= 300
@@ -133,4 +151,5 @@ data: build
 	cmake --build $(BUILD) --target data
 
 clean:
-	rm -rf $(BUILD) build-clang build-asan build-coverage build-fuzz $(WEB_BUILD) $(WEB_SITE)
+	rm -rf $(BUILD) build-clang build-asan build-coverage build-fuzz $(WEB_BUILD) $(WEB_SITE) \
+	  $(WINDOWS_BUILD)

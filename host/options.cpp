@@ -1,9 +1,5 @@
 #include "host/options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +10,7 @@
 #include "host/record/video_format.h"
 #include "host/settings_file.h"
 #include "host/usage_tables.h"
+#include "platform/files.h"
 
 namespace host {
 
@@ -97,7 +94,7 @@ std::string Seed(HostOptions& o, const std::string& value) {
 bool NamesScriptFile(const std::string& keys) {
   std::string first = keys.substr(0, keys.find(','));
   if (first.size() < 2 || first[0] != '@' || keyscript::IsTimed(first)) return false;
-  return first.find(':') == std::string::npos || access(keys.c_str() + 1, F_OK) == 0;
+  return first.find(':') == std::string::npos || files::Exists(keys.substr(1));
 }
 
 // The script of a file: its lines are items, or comma-separated runs of
@@ -105,23 +102,19 @@ bool NamesScriptFile(const std::string& keys) {
 bool ReadScriptFile(const std::string& path, std::string& script, std::string& why) {
   constexpr size_t kMostBytes = 16 << 20;
   // Opening never waits (a FIFO without a writer reads as empty).
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISFIFO(st.st_mode))) {
+  int fd = files::OpenForReading(path, true);
+  if (fd < 0) {
     // A file or a pipe; a directory or a device (/dev/zero) is no script.
-    why = fd < 0 ? std::strerror(errno) : "not a file";
-    if (fd >= 0) close(fd);
+    why = errno != 0 ? std::strerror(errno) : "not a file";
     return false;
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::string text;
   char buffer[65536];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    long n = files::Read(fd, buffer, sizeof buffer);
     if (n <= 0 || text.size() + static_cast<size_t>(n) > kMostBytes) {
       why = n < 0 ? std::strerror(errno) : "longer than 16 MiB";
-      close(fd);
+      files::Close(fd);
       if (n == 0) break;
       return false;
     }

@@ -1,14 +1,9 @@
 #include "music/module_load.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "music/mod_format.h"
 #include "music/module_check.h"
 #include "music/module_trial.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -36,12 +31,11 @@ bool LoadLayout(xmp_context context, const ModuleLayout& layout, const std::vect
 bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
   // Opening never waits (a FIFO without a writer), and only a regular file
   // is a module: a FIFO, a device or a directory is none.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = files::OpenForReading(path);
   if (fd < 0) return false;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<uint64_t>(st.st_size) > kModuleSizeLimit) {
-    close(fd);
+  uint64_t size = 0;
+  if (!files::Size(fd, size) || size > kModuleSizeLimit) {
+    files::Close(fd);
     return false;
   }
   bytes.clear();
@@ -50,9 +44,8 @@ bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
   for (;;) {
     size_t had = bytes.size();
     bytes.resize(had + kChunk);
-    ssize_t n = read(fd, bytes.data() + had, kChunk);
+    long n = files::Read(fd, bytes.data() + had, kChunk);
     bytes.resize(had + static_cast<size_t>(n > 0 ? n : 0));
-    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       whole = n == 0;
       break;
@@ -60,7 +53,7 @@ bool ReadModuleFile(const std::string& path, std::vector<uint8_t>& bytes) {
     // A file that grows while it is read is held to the limit too.
     if (bytes.size() > kModuleSizeLimit) break;
   }
-  close(fd);
+  files::Close(fd);
   return whole;
 }
 

@@ -1,10 +1,6 @@
 #include "platform/dos.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <array>
@@ -15,6 +11,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/trace.h"
 #include "platform/vga.h"
@@ -59,7 +56,7 @@ int TakeHandle(int fd, int& handle) {
       return 0;
     }
   }
-  close(fd);
+  files::Close(fd);
   return kTooManyFiles;
 }
 
@@ -69,18 +66,15 @@ int FdOf(int handle) {
   return Handles[i];
 }
 
-int OpenPath(const std::string& path, int& handle) {
-  // Without O_NONBLOCK the open of a FIFO waits for a writer that may never
-  // come; only regular files are files here (a directory, a FIFO or a device
-  // is refused as DOS refuses what it cannot open as a file).
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return CodeOfErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return kAccessDenied;
-  }
+// Only regular files are files here (a directory, a FIFO or a device is
+// refused as DOS refuses what it cannot open as a file); the open never waits.
+int TakeOpened(int fd, int& handle) {
+  if (fd < 0) return errno == 0 ? kAccessDenied : CodeOfErrno(errno);
   return TakeHandle(fd, handle);
+}
+
+int OpenPath(const std::string& path, int& handle) {
+  return TakeOpened(files::OpenForReading(path), handle);
 }
 
 // ---- Memory pool.
@@ -125,24 +119,21 @@ bool IsBareName(const std::string& name) {
 // The file `name` names, matched without regard to case in its directory;
 // empty when there is none.
 std::string FindCaseless(const std::string& name) {
-  if (access(name.c_str(), F_OK) == 0) return name;
+  if (files::Exists(name)) return name;
   std::string dir = ".", base = name;
   size_t slash = name.rfind('/');
   if (slash != std::string::npos) {
     dir = slash == 0 ? "/" : name.substr(0, slash);
     base = name.substr(slash + 1);
   }
-  DIR* d = opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, base.c_str()) == 0) {
-      found = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + e->d_name;
-      break;
+  std::vector<std::string> names;
+  if (!files::ListDirectory(dir, names)) return {};
+  for (const std::string& n : names) {
+    if (strcasecmp(n.c_str(), base.c_str()) == 0) {
+      return (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + n;
     }
   }
-  closedir(d);
-  return found;
+  return {};
 }
 
 }  // namespace
@@ -218,24 +209,25 @@ void SetProgramFileForTest(const std::string& path) {
 }
 
 int OpenSelf(int& handle) {
-  int code = OpenPath(ProgramFileForTest.empty() ? "/proc/self/exe" : ProgramFileForTest, handle);
+  int code = ProgramFileForTest.empty() ? TakeOpened(files::OpenProgram(), handle)
+                                        : OpenPath(ProgramFileForTest, handle);
   trace::Event(std::string("open <self> ") + (code == 0 ? "ok" : std::to_string(code)));
   return code;
 }
 
 int FileSize(int handle, uint32_t& size) {
-  struct stat st;
   int fd = FdOf(handle);
   if (fd < 0) return kInvalidHandle;
-  if (fstat(fd, &st) != 0) return CodeOfErrno(errno);
-  size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  uint64_t bytes = 0;
+  if (!files::Size(fd, bytes)) return CodeOfErrno(errno);
+  size = bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes);
   return 0;
 }
 
 int Seek(int handle, uint32_t position) {
   int fd = FdOf(handle);
   if (fd < 0) return kInvalidHandle;
-  if (lseek(fd, static_cast<off_t>(position), SEEK_SET) < 0) return CodeOfErrno(errno);
+  if (!files::Seek(fd, position)) return CodeOfErrno(errno);
   return 0;
 }
 
@@ -245,11 +237,8 @@ int Read(int handle, void* buffer, uint32_t count, uint32_t& got) {
   if (fd < 0) return kInvalidHandle;
   auto* p = static_cast<uint8_t*>(buffer);
   while (got < count) {
-    ssize_t n = read(fd, p + got, count - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return CodeOfErrno(errno);
-    }
+    long n = files::Read(fd, p + got, count - got);
+    if (n < 0) return CodeOfErrno(errno);
     if (n == 0) break;
     got += static_cast<uint32_t>(n);
   }
@@ -261,7 +250,7 @@ int Close(int handle) {
   if (i < 0 || i >= kMaxHandles || Handles[i] < 0) return kInvalidHandle;
   int fd = Handles[i];
   Handles[i] = -1;
-  if (close(fd) != 0) return CodeOfErrno(errno);
+  if (files::Close(fd) != 0) return CodeOfErrno(errno);
   return 0;
 }
 
@@ -373,7 +362,7 @@ void CheckTermination() {
 
 void ResetForTest() {
   for (int i = 0; i < kMaxHandles; i++) {
-    if (Handles[i] >= 0) close(Handles[i]);
+    if (Handles[i] >= 0) files::Close(Handles[i]);
     Handles[i] = -1;
   }
   Used.clear();

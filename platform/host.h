@@ -161,9 +161,5 @@ void OutputFailed(const char* path, const char* reason);
 // Creates (truncates) a file for writing. Opening never waits: a FIFO that
 // has no reader fails (ENXIO). Null with errno set.
 FILE* CreateOutputFile(const std::string& path);
-// The stream for an output opened with O_NONBLOCK (so that the open did not
-// wait): writes to it wait again for a slow reader. It owns fd; on failure
-// fd is closed and null answered, errno set.
-FILE* OutputStream(int fd);
 
 }  // namespace pc

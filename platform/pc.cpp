@@ -1,9 +1,5 @@
 #include "platform/pc.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +11,7 @@
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
@@ -33,10 +30,7 @@ std::mutex FailedLock;
 std::vector<std::string> Failed;  // outputs already reported
 
 std::string ProgramPath() {
-  char path[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  return std::string(path, static_cast<size_t>(n));
+  return files::ProgramPath();
 }
 
 std::string UnplayableMusic;  // the music file refused, if any
@@ -170,22 +164,9 @@ void OutputFailed(const char* path, const char* reason) {
 }
 
 FILE* CreateOutputFile(const std::string& path) {
-  int fd =
-      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+  int fd = files::OpenForWriting(path, files::Create::kOrCut);
   if (fd < 0) return nullptr;
-  return OutputStream(fd);
-}
-
-FILE* OutputStream(int fd) {
-  // Only the open must not wait; a slow reader of a pipe is waited for.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    int saved = errno;
-    close(fd);
-    errno = saved;
-  }
-  return f;
+  return files::Stream(fd);
 }
 
 }  // namespace pc

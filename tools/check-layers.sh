@@ -2,7 +2,7 @@
 # The layer check: every #include in the three floors points down or sideways.
 #
 #   show (demo/ effects/ video/ resources/ music/)  ->  platform/
-#   host/  ->  the seam of platform/ (host.h, screen.h, scan_codes.h)
+#   host/  ->  the seam of platform/ (host.h, screen.h, scan_codes.h, files.h)
 #   platform/  ->  nothing above it
 #   app/main.cpp knows all three; nothing includes app/.
 #
@@ -32,10 +32,11 @@ declare -A host_floor=(
   [host/interactive]=device [host/window]=device [host/tty]=device [host/sound]=device
   [host/render]=render
   [host/web]=web [host/web/compat]=web
+  [host/windows]=device
 )
 
 show_dirs="demo effects video resources music"
-seam="platform/host.h platform/screen.h platform/scan_codes.h"
+seam="platform/host.h platform/screen.h platform/scan_codes.h platform/files.h"
 failed=0
 
 fail() {  # file line reason

@@ -70,7 +70,24 @@ opts=(-o "Dir::Etc::SourceList=$list" -o "Dir::Etc::SourceParts=-" -o "Dir::Stat
   -o "Dir::Cache::Archives=$work/archives" -o "APT::Get::List-Cleanup=0" -o "Debug::NoLocking=1")
 apt-get "${opts[@]}" -qq update >&2
 cd "$work/src"
-apt-get "${opts[@]}" -qq --download-only source "$source=$version" >&2
+# A security update may have replaced the installed revision in the archive:
+# then the newest revision of the same upstream version that can be fetched
+# is taken, said so.
+if ! apt-get "${opts[@]}" -qq --download-only source "$source=$version" >/dev/null 2>&1; then
+  found=
+  for v in $(apt-cache "${opts[@]}" showsrc "$source" 2>/dev/null | sed -n 's/^Version: //p' |
+    sort -rV | uniq); do
+    u=${v#*:}
+    [ "${u%-*}" = "$upstream" ] || continue
+    if apt-get "${opts[@]}" -qq --download-only source "$source=$v" >/dev/null 2>&1; then
+      found=$v
+      break
+    fi
+  done
+  [ -n "$found" ] || { echo "fetch-debian-source: no source of $source $upstream can be fetched" >&2; exit 1; }
+  echo "fetch-debian-source: $source $version is no longer in the archive; using $found" >&2
+  version=$found
+fi
 dsc=$(ls "$source"_"${version#*:}".dsc | head -n 1)
 rm -rf "$dest"
 dpkg-source --no-check -x "$dsc" "$dest" >&2

@@ -17,6 +17,8 @@ packages=(
   lintian appstream desktop-file-utils file fakeroot groff-base
   # the web build and its browser tests
   emscripten chromium chromium-driver
+  # the Windows build and its tests under wine
+  g++-mingw-w64-x86-64-posix wine wine64
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,10 @@
 #include "host/record/capture_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+
+#include "platform/files.h"
 
 namespace host {
 namespace {
@@ -19,10 +17,9 @@ std::string Home() {
 // mkdir -p, answering whether it is a directory now.
 bool MakeDirectory(const std::string& path) {
   for (size_t at = 1; at <= path.size(); at++) {
-    if (at == path.size() || path[at] == '/') mkdir(path.substr(0, at).c_str(), 0777);
+    if (at == path.size() || path[at] == '/') files::MakeDirectory(path.substr(0, at));
   }
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), W_OK) == 0;
+  return files::Identify(path).directory && files::CanWriteInDirectory(path);
 }
 
 }  // namespace
@@ -84,15 +81,14 @@ std::vector<std::string> CreateNumbered(const std::string& dir,
     bool taken = false;
     for (const std::string& ending : endings) {
       std::string path = dir + stem + ending;
-      int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-      FILE* f = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+      int fd = files::OpenForWriting(path, files::Create::kOnlyNew);
+      FILE* f = fd >= 0 ? files::Stream(fd) : nullptr;
       if (!f) {
         int saved = errno;
-        if (fd >= 0) close(fd);
         // Undo this number's files made so far.
         for (size_t i = 0; i < files.size(); i++) {
           std::fclose(files[i]);
-          unlink(paths[i].c_str());
+          files::Remove(paths[i]);
         }
         files.clear();
         if (saved != EEXIST) {

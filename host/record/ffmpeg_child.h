@@ -27,7 +27,7 @@ class FfmpegChild {
 
  private:
   int pipe_ = -1;
-  pid_t child_ = -1;
+  pid_t child_ = -1;  // on Windows the process's handle
   std::string log_;
   std::string failure_;
 };

@@ -1,15 +1,15 @@
 #include "host/record/framelog.h"
 
-#include <signal.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 #include "host/record/outputs.h"
+#include "platform/files.h"
 
 namespace framelog {
 namespace {
@@ -42,8 +42,7 @@ void Failed() {
 // Writes all of bytes to fd; answers false (errno set) when it cannot.
 bool WriteAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
-    ssize_t n = write(fd, bytes, size);
-    if (n < 0 && errno == EINTR) continue;
+    long n = files::Write(fd, bytes, size);
     if (n <= 0) {
       if (n == 0) errno = EIO;
       return false;

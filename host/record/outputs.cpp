@@ -1,9 +1,5 @@
 #include "host/record/outputs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +7,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/files.h"
 #include "platform/host.h"
 
 namespace host {
@@ -33,12 +30,8 @@ std::vector<std::string> Created;
 std::string FollowLinks(const std::string& path) {
   std::string at = path;
   for (int hops = 0; hops < 40; hops++) {
-    struct stat st;
-    if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
-    std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
-    ssize_t n = readlink(at.c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<size_t>(n) >= target.size()) return at;
-    target.resize(static_cast<size_t>(n));
+    std::string target;
+    if (!files::ReadLink(at, target) || target.empty()) return at;
     size_t slash = at.rfind('/');
     at = target[0] == '/' || slash == std::string::npos ? target : at.substr(0, slash + 1) + target;
   }
@@ -49,36 +42,34 @@ std::string FollowLinks(const std::string& path) {
 // there (through a link to it, at the link's target), noted in Created.
 // Null with errno set.
 FILE* OpenUncut(const std::string& path, bool& regular) {
-  const int flags = O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   const std::string target = FollowLinks(path);
   bool made = true;
-  int fd = open(target.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  int fd = files::OpenForWriting(target, files::Create::kOnlyNew);
   if (fd < 0 && errno == EEXIST) {
     made = false;
-    fd = open(target.c_str(), flags);
+    fd = files::OpenForWriting(target, files::Create::kNever);
   }
   if (fd < 0) return nullptr;
   if (made) Created.push_back(target);
-  struct stat st;
-  regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  regular = files::IsRegular(fd);
   // The open did not wait (a FIFO without a reader fails, ENXIO); writes do.
-  return pc::OutputStream(fd);
+  return files::Stream(fd);
 }
 
 // mkdir -p, through a link to a directory not made yet too.
 bool MakeDirectories(const std::string& named) {
   const std::string path = FollowLinks(named);
   for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
-    if (mkdir(path.substr(0, at).c_str(), 0777) != 0 && errno != EEXIST) return false;
+    if (!files::MakeDirectory(path.substr(0, at)) && errno != EEXIST) return false;
   }
-  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return false;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return false;
-  if (!S_ISDIR(st.st_mode)) {
+  if (!files::MakeDirectory(path) && errno != EEXIST) return false;
+  files::Identity id = files::Identify(path);
+  if (!id.exists) return false;
+  if (!id.directory) {
     errno = ENOTDIR;
     return false;
   }
-  return access(path.c_str(), W_OK | X_OK) == 0;
+  return files::CanWriteInDirectory(path);
 }
 
 std::string LowerBase(const std::string& path) {
@@ -104,26 +95,21 @@ std::string Normal(const std::string& path) {
   return std::filesystem::absolute(path, error).lexically_normal().string();
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The file an output writes, as the file system knows it: one that is there
 // by its device and inode; one to be made by its directory's and its name,
 // so that two ways to one directory (a link to it, "..") come to one place.
 struct Place {
-  bool exists = false, regular = false, haveDir = false;
-  struct stat st {};
+  bool exists = false, haveDir = false;
+  files::Identity id;  // of the file, or of its directory
   std::string name;  // the name in its directory, or the whole path without one
 };
 
 Place PlaceOf(const std::string& path) {
   Place p;
   const std::string target = FollowLinks(path);
-  if (stat(target.c_str(), &p.st) == 0) {
+  if ((p.id = files::Identify(target)).exists) {
     p.exists = true;
-    p.regular = S_ISREG(p.st.st_mode);
-  } else if (stat(DirOf(target).c_str(), &p.st) == 0) {
+  } else if ((p.id = files::Identify(DirOf(target))).exists) {
     p.haveDir = true;
     p.name = BaseOf(target);
   } else {
@@ -135,9 +121,9 @@ Place PlaceOf(const std::string& path) {
 // Two outputs into one file would each spoil the other (a device such as
 // /dev/null takes any number).
 bool SamePlace(const Place& a, const Place& b) {
-  if (a.exists || b.exists) return a.exists && b.exists && a.regular && SameFile(a.st, b.st);
+  if (a.exists || b.exists) return a.exists && b.exists && a.id.regular && files::SameFile(a.id, b.id);
   if (a.haveDir != b.haveDir || a.name != b.name) return false;
-  return !a.haveDir || SameFile(a.st, b.st);
+  return !a.haveDir || files::SameFile(a.id, b.id);
 }
 
 // An output would overwrite an input when it is that file, or when it has
@@ -145,14 +131,11 @@ bool SamePlace(const Place& a, const Place& b) {
 // case-blind lookup could find it next time.
 bool NamesAnInput(const std::string& named, const std::vector<std::string>& inputs) {
   const std::string out = FollowLinks(named);
-  struct stat o, outDir;
-  bool exists = stat(out.c_str(), &o) == 0;
-  bool haveDir = stat(DirOf(out).c_str(), &outDir) == 0;
+  files::Identity o = files::Identify(out), outDir = files::Identify(DirOf(out));
   for (const std::string& in : inputs) {
-    struct stat i, inDir;
-    if (exists && stat(in.c_str(), &i) == 0 && SameFile(o, i)) return true;
-    if (haveDir && LowerBase(out) == LowerBase(in) && stat(DirOf(in).c_str(), &inDir) == 0 &&
-        SameFile(outDir, inDir)) {
+    if (files::SameFile(o, files::Identify(in))) return true;
+    if (outDir.exists && LowerBase(out) == LowerBase(in) &&
+        files::SameFile(outDir, files::Identify(DirOf(in)))) {
       return true;
     }
   }
@@ -166,23 +149,23 @@ void CannotWrite(const std::string& path, const std::string& reason) {
 }
 
 bool PrepareOutputs(const HostOptions& o, const std::vector<std::string>& showInputs) {
-  const std::string* files[] = {&o.traceFile,       &o.frameLogFile, &o.recordAudioFile,
+  const std::string* paths[] = {&o.traceFile,       &o.frameLogFile, &o.recordAudioFile,
                                 &o.recordVideoFile, &o.dumpTextFile, &o.recordFramesDir};
   // The key script was read at the start, but a run that wrote over it
   // would lose it as surely as the module.
   std::vector<std::string> inputs = showInputs;
   if (!o.keysFile.empty()) inputs.push_back(o.keysFile);
-  for (const std::string* path : files) {
+  for (const std::string* path : paths) {
     if (!path->empty() && NamesAnInput(*path, inputs)) {
       CannotWrite(*path, "it is one of the program's inputs");
       return false;
     }
   }
-  for (size_t i = 0; i < std::size(files); i++) {
-    for (size_t j = i + 1; j < std::size(files); j++) {
-      if (files[i]->empty() || files[j]->empty()) continue;
-      if (SamePlace(PlaceOf(*files[i]), PlaceOf(*files[j]))) {
-        CannotWrite(*files[j], "it is named for two outputs");
+  for (size_t i = 0; i < std::size(paths); i++) {
+    for (size_t j = i + 1; j < std::size(paths); j++) {
+      if (paths[i]->empty() || paths[j]->empty()) continue;
+      if (SamePlace(PlaceOf(*paths[i]), PlaceOf(*paths[j]))) {
+        CannotWrite(*paths[j], "it is named for two outputs");
         return false;
       }
     }
@@ -211,7 +194,7 @@ FILE* OpenOutput(const std::string& path) {
   if (it == Prepared.end()) return pc::CreateOutputFile(path);
   PreparedFile p = it->second;
   Prepared.erase(it);
-  if (p.regular && ftruncate(fileno(p.stream), 0) != 0) {
+  if (p.regular && !files::CutToNothing(fileno(p.stream))) {
     int saved = errno;
     std::fclose(p.stream);
     errno = saved;
@@ -222,7 +205,7 @@ FILE* OpenOutput(const std::string& path) {
 
 void CommitOutputs() {
   for (auto& [path, p] : Prepared) {
-    if (p.regular && ftruncate(fileno(p.stream), 0) != 0) {
+    if (p.regular && !files::CutToNothing(fileno(p.stream))) {
       pc::OutputFailed(path.c_str(), std::strerror(errno));
     }
     p.regular = false;
@@ -233,7 +216,7 @@ void CommitOutputs() {
 void DiscardOutputs() {
   for (auto& [path, p] : Prepared) std::fclose(p.stream);
   Prepared.clear();
-  for (const std::string& path : Created) unlink(path.c_str());
+  for (const std::string& path : Created) files::Remove(path);
   Created.clear();
 }
 

@@ -1,7 +1,5 @@
 #include "host/record/video_recorder.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include "host/clock.h"
 #include "host/record/outputs.h"
 #include "host/render/frame_rgb.h"
+#include "platform/files.h"
 
 namespace host {
 namespace {
@@ -79,14 +78,12 @@ bool VideoRecorder::Open(const std::string& path, int fps, int scale, uint32_t r
   path_ = path;
   fps_ = fps;
   first_ = next_ = retrace;
-  const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/quordemo-video.XXXXXX";
-  if (!mkdtemp(pattern.data())) {
+  dir_ = files::MakeScratchDirectory("quordemo-video");
+  if (dir_.empty()) {
     failure_ = std::string("cannot make a scratch directory: ") + std::strerror(errno);
     format_ = nullptr;
     return false;
   }
-  dir_ = pattern;
   // Frames at the retrace rate, each in its own size (BMP: the frame with
   // its palette, or the 640x400 text page); picked for --fps, then scaled by
   // whole pixels: 320x200 by `scale`, the text page by half of it.
@@ -112,7 +109,7 @@ bool VideoRecorder::Open(const std::string& path, int fps, int scale, uint32_t r
   // runs; the last ffmpeg writes it anew.
   if (FILE* made = OpenOutput(path)) std::fclose(made);
   sound_.Start(retrace, this);
-  progress_ = progress && isatty(STDERR_FILENO) == 1;
+  progress_ = progress && files::IsTerminal(2);
   startedUs_ = MonotonicUs();
   return true;
 }

@@ -16,6 +16,7 @@ endforeach()
 file(GLOB QUOR_WEB_SOURCES CONFIGURE_DEPENDS
   platform/*.cpp demo/*.cpp effects/*.cpp video/*.cpp resources/*.cpp music/*.cpp host/web/*.cpp
   host/render/*.cpp)
+list(FILTER QUOR_WEB_SOURCES EXCLUDE REGEX "_windows\\.cpp$")
 list(APPEND QUOR_WEB_SOURCES app/main.cpp
   host/options.cpp host/settings_file.cpp host/usage_tables.cpp host/keyscript.cpp host/record/framelog.cpp host/scripted_keys.cpp host/card_stream.cpp
   host/record/wav_writer.cpp host/record/outputs.cpp)

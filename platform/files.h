@@ -1,0 +1,80 @@
+// The few things the program asks of the system's files, for the machine,
+// the show and the hosts alike, with a POSIX side (files_posix.cpp) and a
+// Windows side (files_windows.cpp). A file is a small int (a descriptor of
+// the C library); a failure answers -1 or false with errno set. Paths are
+// UTF-8 with '/' between names (Windows takes '/' too).
+//
+// Nothing here waits on an open: a FIFO without a writer or a reader, a
+// device, a named pipe, fails or is refused at once. Reads and writes of an
+// opened file do wait (a slow reader of a pipe is waited for).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace files {
+
+// Opens a regular file for reading (and a pipe or FIFO too when `pipes`).
+// -1 with errno set when it cannot be opened; -1 with errno 0 when it is
+// of another kind (a directory, a device).
+int OpenForReading(const std::string& path, bool pipes = false);
+// The program's own file, for reading (its resources follow the code).
+int OpenProgram();
+// The program's own file's path; empty when the system does not tell.
+std::string ProgramPath();
+
+enum class Create {
+  kOrCut,    // made when not there, else cut to nothing (a FIFO or device is not cut)
+  kOnlyNew,  // made new; fails with EEXIST when something is there
+  kNever,    // opened as it is, not cut
+};
+// Opens for writing, binary, without waiting on the open.
+int OpenForWriting(const std::string& path, Create how);
+// A stream on a descriptor opened for writing; closes it and answers null
+// with errno set when it cannot.
+FILE* Stream(int fd);
+
+// Reads or writes up to `bytes` (a signal's interruption is gone through):
+// the count done, 0 at the end of a file, -1 with errno set.
+long Read(int fd, void* buffer, size_t bytes);
+long Write(int fd, const void* buffer, size_t bytes);
+bool Size(int fd, uint64_t& size);
+bool Seek(int fd, uint64_t position);
+bool IsRegular(int fd);
+// Cuts a regular file to nothing.
+bool CutToNothing(int fd);
+int Close(int fd);
+bool IsTerminal(int fd);
+
+// What a path is, and which file: two paths name one file when both exist
+// and their device and node are the same.
+struct Identity {
+  bool exists = false;
+  bool regular = false;
+  bool directory = false;
+  uint64_t device = 0;
+  uint64_t node = 0;
+};
+Identity Identify(const std::string& path);
+inline bool SameFile(const Identity& a, const Identity& b) {
+  return a.exists && b.exists && a.device == b.device && a.node == b.node;
+}
+
+bool Exists(const std::string& path);
+// Whether `path` itself is a symbolic link, and then what it says (as
+// written in it, not followed further). Windows: none are followed here.
+bool ReadLink(const std::string& path, std::string& target);
+// The names in a directory (without "." and ".."); false when it cannot be read.
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names);
+// One directory; false with errno EEXIST when something is there already.
+bool MakeDirectory(const std::string& path);
+// A directory new files can be made in.
+bool CanWriteInDirectory(const std::string& path);
+bool Remove(const std::string& path);
+// A new directory of its own for scratch files, named after `stem`, in the
+// system's place for them; empty with errno set when none can be made.
+std::string MakeScratchDirectory(const std::string& stem);
+
+}  // namespace files

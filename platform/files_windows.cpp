@@ -1,0 +1,285 @@
+// The files on Windows: opened with CreateFileW (UTF-8 paths made wide), then
+// handed to the C runtime as a binary descriptor, so that the program's
+// streams and descriptors work on them as on POSIX.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace files {
+namespace {
+
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::string Narrow(const wchar_t* w, size_t length) {
+  int n =
+      WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), s.data(), n, nullptr, nullptr);
+  return s;
+}
+
+// The POSIX error that says the same as the last Windows one.
+int ErrnoOfLastError() {
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE:
+      return ENOENT;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_WRITE_PROTECT:
+      return EROFS;
+    case ERROR_NOT_READY:
+    case ERROR_CRC:
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+      return EIO;
+    default:
+      return EACCES;
+  }
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+int Descriptor(HANDLE h, int flags) {
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    errno = EMFILE;
+  }
+  return fd;
+}
+
+HANDLE HandleOf(int fd) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+}  // namespace
+
+int OpenForReading(const std::string& path, bool pipes) {
+  // A directory does not open without backup semantics; a device (CON, a
+  // serial port) opens but is refused below, as a pipe is unless asked for.
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOfLastError();
+    return -1;
+  }
+  DWORD type = GetFileType(h);
+  if (!(type == FILE_TYPE_DISK || (pipes && type == FILE_TYPE_PIPE))) {
+    CloseHandle(h);
+    errno = 0;
+    return -1;
+  }
+  return Descriptor(h, _O_RDONLY);
+}
+
+int OpenProgram() {
+  return OpenForReading(ProgramPath());
+}
+
+std::string ProgramPath() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      std::string s = Narrow(path.data(), n);
+      for (char& c : s) {
+        if (c == '\\') c = '/';
+      }
+      return s;
+    }
+    if (path.size() >= 32768) return {};
+    path.resize(path.size() * 2);
+  }
+}
+
+int OpenForWriting(const std::string& path, Create how) {
+  DWORD disposition = how == Create::kOnlyNew ? CREATE_NEW
+                      : how == Create::kNever ? OPEN_EXISTING
+                                              : OPEN_ALWAYS;
+  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOfLastError();
+    return -1;
+  }
+  // Cut only a file on a disk: NUL and pipes are written as they are.
+  if (how == Create::kOrCut && GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
+    errno = ErrnoOfLastError();
+    CloseHandle(h);
+    return -1;
+  }
+  return Descriptor(h, _O_WRONLY);
+}
+
+FILE* Stream(int fd) {
+  FILE* f = _fdopen(fd, "wb");
+  if (!f) {
+    int saved = errno;
+    _close(fd);
+    errno = saved;
+  }
+  return f;
+}
+
+long Read(int fd, void* buffer, size_t bytes) {
+  unsigned count = bytes > 0x40000000 ? 0x40000000u : static_cast<unsigned>(bytes);
+  int n = _read(fd, buffer, count);
+  // A pipe whose writer has gone is its end.
+  if (n < 0 && errno == EPIPE) return 0;
+  return n;
+}
+
+long Write(int fd, const void* buffer, size_t bytes) {
+  unsigned count = bytes > 0x40000000 ? 0x40000000u : static_cast<unsigned>(bytes);
+  return _write(fd, buffer, count);
+}
+
+bool Size(int fd, uint64_t& size) {
+  LARGE_INTEGER n;
+  if (!GetFileSizeEx(HandleOf(fd), &n)) {
+    errno = ErrnoOfLastError();
+    return false;
+  }
+  size = n.QuadPart > 0 ? static_cast<uint64_t>(n.QuadPart) : 0;
+  return true;
+}
+
+bool Seek(int fd, uint64_t position) {
+  return _lseeki64(fd, static_cast<__int64>(position), SEEK_SET) >= 0;
+}
+
+bool IsRegular(int fd) {
+  return GetFileType(HandleOf(fd)) == FILE_TYPE_DISK;
+}
+
+bool CutToNothing(int fd) {
+  return _chsize_s(fd, 0) == 0;
+}
+
+int Close(int fd) {
+  return _close(fd);
+}
+
+bool IsTerminal(int fd) {
+  return _isatty(fd) != 0;
+}
+
+Identity Identify(const std::string& path) {
+  Identity id;
+  // No access asked: only what the file is, for files and directories alike.
+  HANDLE h = CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return id;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileInformationByHandle(h, &info)) {
+    id.exists = true;
+    id.directory = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    id.regular = !id.directory && GetFileType(h) == FILE_TYPE_DISK;
+    id.device = info.dwVolumeSerialNumber;
+    id.node = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  } else if (GetFileType(h) != FILE_TYPE_DISK) {
+    id.exists = true;  // a device such as NUL: no file of a disk
+  }
+  CloseHandle(h);
+  return id;
+}
+
+bool Exists(const std::string& path) {
+  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// A link on Windows is followed by the system where a file is opened; the
+// few that name no file yet are not made through.
+bool ReadLink(const std::string&, std::string&) {
+  return false;
+}
+
+bool ListDirectory(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  WIN32_FIND_DATAW found;
+  HANDLE h = FindFirstFileW(Wide(dir + "/*").c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOfLastError();
+    return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty drive's root
+  }
+  do {
+    std::string name = Narrow(found.cFileName, wcslen(found.cFileName));
+    if (name != "." && name != "..") names.push_back(name);
+  } while (FindNextFileW(h, &found));
+  FindClose(h);
+  return true;
+}
+
+bool MakeDirectory(const std::string& path) {
+  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
+  errno = ErrnoOfLastError();
+  return false;
+}
+
+bool CanWriteInDirectory(const std::string& path) {
+  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    errno = ErrnoOfLastError();
+    return false;
+  }
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = ENOTDIR;
+    return false;
+  }
+  return _waccess(Wide(path).c_str(), 2) == 0;
+}
+
+bool Remove(const std::string& path) {
+  if (DeleteFileW(Wide(path).c_str())) return true;
+  errno = ErrnoOfLastError();
+  return false;
+}
+
+std::string MakeScratchDirectory(const std::string& stem) {
+  wchar_t temp[MAX_PATH + 1];
+  DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) {
+    errno = ENOENT;
+    return {};
+  }
+  std::string base = Narrow(temp, n);
+  for (char& c : base) {
+    if (c == '\\') c = '/';
+  }
+  if (!base.empty() && base.back() != '/') base += '/';
+  // The process and a counter make the name; one that is taken is passed over.
+  static unsigned counter = 0;
+  for (int tries = 0; tries < 100; tries++) {
+    std::string dir =
+        base + stem + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(counter++);
+    if (CreateDirectoryW(Wide(dir).c_str(), nullptr)) return dir;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  errno = ErrnoOfLastError();
+  return {};
+}
+
+}  // namespace files
