@@ -1,15 +1,12 @@
 #include "host/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/files.h"
 #include "platform/host.h"
 
 namespace host {
@@ -126,22 +123,17 @@ namespace {
 // The file's bytes; false with the reason, "" for a file that is not there.
 bool ReadText(const std::string& path, std::string& text, std::string& why) {
   // Opening never waits: a FIFO without a writer is turned down below.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  int fd = files::OpenForReading(path);
   if (fd < 0) {
-    why = errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno);
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "not a regular file";
-    close(fd);
+    why = errno == 0                            ? "not a regular file"
+          : errno == ENOENT || errno == ENOTDIR ? ""
+                                                : std::strerror(errno);
     return false;
   }
   text.clear();
   char buffer[16384];
   for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
+    long n = files::Read(fd, buffer, sizeof buffer);
     if (n < 0) why = std::strerror(errno);
     if (n <= 0) break;
     text.append(buffer, static_cast<size_t>(n));
@@ -150,7 +142,7 @@ bool ReadText(const std::string& path, std::string& text, std::string& why) {
       break;
     }
   }
-  close(fd);
+  files::Close(fd);
   return why.empty();
 }
 
@@ -235,40 +227,13 @@ bool RememberWindowPlacement(const std::string& path, int width, int height, boo
   }
   std::string placed = WithWindowPlacement(text, width, height, fullscreen);
   if (placed == text) return true;
-  // A file kept elsewhere through a link is written where it lies.
-  char real[PATH_MAX];
-  std::string target = realpath(path.c_str(), real) ? real : path;
-  struct stat st;
-  if (stat(target.c_str(), &st) != 0 || access(target.c_str(), W_OK) != 0) {
+  // The new text whole beside it, then over it (where a link leads): a run
+  // that dies midway leaves the old file, never half of one.
+  if (!files::ReplaceWhole(path, placed)) {
     pc::OutputFailed(path.c_str(), std::strerror(errno));
     return false;
   }
-  // The new text whole beside it, then over it: a run that dies midway
-  // leaves the old file, never half of one.
-  std::string fresh = target + ".XXXXXX";
-  int fd = mkostemp(fresh.data(), O_CLOEXEC);
-  bool ok = fd >= 0 && fchmod(fd, st.st_mode & 07777) == 0;
-  for (size_t done = 0; ok && done < placed.size();) {
-    ssize_t n = write(fd, placed.data() + done, placed.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  int saved = errno;
-  if (fd >= 0 && close(fd) != 0 && ok) {
-    ok = false;
-    saved = errno;
-  }
-  if (ok && rename(fresh.c_str(), target.c_str()) != 0) {
-    ok = false;
-    saved = errno;
-  }
-  if (!ok) {
-    if (fd >= 0) unlink(fresh.c_str());
-    pc::OutputFailed(path.c_str(), std::strerror(saved ? saved : EIO));
-  }
-  return ok;
+  return true;
 }
 
 }  // namespace host

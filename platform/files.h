@@ -73,6 +73,11 @@ bool MakeDirectory(const std::string& path);
 // A directory new files can be made in.
 bool CanWriteInDirectory(const std::string& path);
 bool Remove(const std::string& path);
+// Writes `bytes` whole beside the file at `path` (through a link, where
+// the file lies), with its permissions, and then puts it in the file's
+// place: a run that dies midway leaves the old file, never half of one.
+// The file must be there and writable; false with errno set.
+bool ReplaceWhole(const std::string& path, const std::string& bytes);
 // A new directory of its own for scratch files, named after `stem`, in the
 // system's place for them; empty with errno set when none can be made.
 std::string MakeScratchDirectory(const std::string& stem);

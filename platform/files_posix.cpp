@@ -160,6 +160,36 @@ bool Remove(const std::string& path) {
   return unlink(path.c_str()) == 0;
 }
 
+bool ReplaceWhole(const std::string& path, const std::string& bytes) {
+  char real[PATH_MAX];
+  std::string target = realpath(path.c_str(), real) ? real : path;
+  struct stat st;
+  if (stat(target.c_str(), &st) != 0 || access(target.c_str(), W_OK) != 0) return false;
+  std::string fresh = target + ".XXXXXX";
+  int fd = mkostemp(fresh.data(), O_CLOEXEC);
+  bool ok = fd >= 0 && fchmod(fd, st.st_mode & 07777) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    long n = Write(fd, bytes.data() + done, bytes.size() - done);
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  int saved = errno;
+  if (fd >= 0 && close(fd) != 0 && ok) {
+    ok = false;
+    saved = errno;
+  }
+  if (ok && rename(fresh.c_str(), target.c_str()) != 0) {
+    ok = false;
+    saved = errno;
+  }
+  if (!ok) {
+    if (fd >= 0) unlink(fresh.c_str());
+    errno = saved ? saved : EIO;
+  }
+  return ok;
+}
+
 std::string MakeScratchDirectory(const std::string& stem) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + ".XXXXXX";

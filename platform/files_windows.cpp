@@ -258,6 +258,48 @@ bool Remove(const std::string& path) {
   return false;
 }
 
+bool ReplaceWhole(const std::string& path, const std::string& bytes) {
+  std::wstring target = Wide(path);
+  DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    errno = ErrnoOfLastError();
+    return false;
+  }
+  if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EACCES;
+    return false;
+  }
+  std::wstring fresh = target + L".new" + std::to_wstring(GetCurrentProcessId());
+  HANDLE h = CreateFileW(fresh.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    errno = ErrnoOfLastError();
+    return false;
+  }
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    DWORD n = 0;
+    size_t left = bytes.size() - done;
+    ok = WriteFile(h, bytes.data() + done,
+                   left > 0x40000000 ? 0x40000000u : static_cast<DWORD>(left), &n, nullptr) &&
+         n > 0;
+    done += n;
+  }
+  ok = ok && FlushFileBuffers(h);
+  int saved = ok ? 0 : ErrnoOfLastError();
+  CloseHandle(h);
+  if (ok && !MoveFileExW(fresh.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    saved = ErrnoOfLastError();
+  }
+  if (!ok) {
+    DeleteFileW(fresh.c_str());
+    errno = saved ? saved : EIO;
+  }
+  return ok;
+}
+
 std::string MakeScratchDirectory(const std::string& stem) {
   wchar_t temp[MAX_PATH + 1];
   DWORD n = GetTempPathW(MAX_PATH + 1, temp);

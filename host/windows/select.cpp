@@ -28,4 +28,10 @@ std::unique_ptr<pc::Host> CreateHost(const HostOptions& options) {
   return nullptr;
 }
 
+// Without the window there is no sound device to play to.
+int ListAudioDevices() {
+  std::fprintf(stderr, "quordemo: no sound device (this Windows program runs only headless)\n");
+  return 1;
+}
+
 }  // namespace host
