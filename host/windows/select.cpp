@@ -1,14 +1,18 @@
 // Which backend runs in the Windows program: the headless host when asked
-// for. The program's own streams are bytes, as on POSIX: the line ends it
-// writes (a trace, a frame log on standard output) are its own.
+// for, else everything in the window. The program's own streams are bytes, as on POSIX: the line
+// ends it writes (a trace, a frame log on standard output) are its own.
 #include "host/select.h"
 
 #include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "host/headless.h"
+#include "host/sound/sdl_audio.h"
+#include "host/windows/window_host.h"
 
 namespace host {
 namespace {
@@ -24,14 +28,18 @@ const bool BinaryStreams = [] {
 
 std::unique_ptr<pc::Host> CreateHost(const HostOptions& options) {
   if (options.headless) return CreateHeadlessHost(options);
-  std::fprintf(stderr, "quordemo: this Windows program runs only with --headless\n");
-  return nullptr;
+  return CreateWindowHost(options);
 }
 
-// Without the window there is no sound device to play to.
 int ListAudioDevices() {
-  std::fprintf(stderr, "quordemo: no sound device (this Windows program runs only headless)\n");
-  return 1;
+  std::vector<std::string> names;
+  std::string why;
+  if (!AudioDeviceNames(names, why)) {
+    std::fprintf(stderr, "quordemo: no sound device (%s)\n", why.c_str());
+    return 1;
+  }
+  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  return 0;
 }
 
 }  // namespace host

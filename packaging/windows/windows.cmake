@@ -57,10 +57,25 @@ add_library(quorhost_core STATIC ${QUOR_CORE_SOURCES})
 target_compile_definitions(quorhost_core PRIVATE QUORDEMO_VERSION="${PROJECT_VERSION}")
 target_link_libraries(quorhost_core PUBLIC quorplatform quorrender win_png)
 
-# The Windows hosts and their choice.
-file(GLOB QUOR_WINDOWS_HOST_SOURCES CONFIGURE_DEPENDS host/windows/*.cpp)
-add_library(quorhost STATIC ${QUOR_WINDOWS_HOST_SOURCES})
-target_link_libraries(quorhost PUBLIC quorhost_core)
+# SDL2 as its static library wants to be linked (its pkg-config file's
+# private libraries: the system's own DLLs).
+add_library(win_sdl2 INTERFACE)
+target_include_directories(win_sdl2 INTERFACE ${P}/include/SDL2)
+target_compile_definitions(win_sdl2 INTERFACE SDL_MAIN_HANDLED)
+target_link_libraries(win_sdl2 INTERFACE ${P}/lib/libSDL2.a -lm -lkernel32 -luser32 -lgdi32
+  -lwinmm -limm32 -lole32 -loleaut32 -lversion -luuid -ladvapi32 -lsetupapi -lshell32)
+
+# The person's host: the window (without its X11 link and GL probe, and
+# without the start beside the dialog, which is the X server's), the audio
+# device, the Windows hosts and their choice.
+file(GLOB QUOR_WINDOW_SOURCES CONFIGURE_DEPENDS host/window/*.cpp host/sound/*.cpp
+  host/windows/*.cpp)
+list(FILTER QUOR_WINDOW_SOURCES EXCLUDE REGEX "/(x11_output|x11_image_output|gl_probe|window_start)\\.cpp$")
+add_library(quorhost STATIC ${QUOR_WINDOW_SOURCES})
+target_link_libraries(quorhost PUBLIC quorhost_core win_sdl2)
+# The audio device's quiet stderr opens /dev/null, which Windows has not:
+# there is nothing to quiet (SDL's Windows drivers do not complain there).
+set_source_files_properties(host/sound/sdl_audio.cpp PROPERTIES COMPILE_DEFINITIONS O_CLOEXEC=0)
 
 add_executable(quordemo-bare app/main.cpp)
 target_link_libraries(quordemo-bare PRIVATE quorshow quorhost)
