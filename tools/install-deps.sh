@@ -18,7 +18,7 @@ packages=(
   # the web build and its browser tests
   emscripten chromium chromium-driver
   # the Windows build and its tests under wine
-  g++-mingw-w64-x86-64-posix wine wine64
+  g++-mingw-w64-x86-64-posix wine wine64 xdotool
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,8 +6,8 @@
 DIR holds quordemo-VERSION-win64.zip (make windows); the native build
 directory (default build/) gives the traces to compare with. Wine runs in a
 prefix of its own, DIR/wine-prefix, made quietly on the first run; nothing
-of the person's own wine is touched. The runs are headless: no display is
-needed.
+of the person's own wine is touched. The headless runs need no display; the
+window run has an Xvfb of its own.
 
 The same code must give the same show: the golden frame logs of
 tests/golden/ byte for byte, the native program's trace byte for byte, and
@@ -22,6 +22,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zipfile
 
@@ -238,6 +239,76 @@ class BadInputs(unittest.TestCase):
                 self.assertEqual(made, sorted(wrote))
                 for path, bytes_ in before.items():
                     self.assertEqual(after.get(path), bytes_, path + " changed")
+
+
+class Xvfb:
+    """An X server of the test's own: Xvfb picks a free display and says it."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"], pass_fds=(write,), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class WindowRun(unittest.TestCase):
+    """The whole program in its window under wine on an Xvfb of the test's
+    own, typed into through XTest as a keyboard would: the dialog, the
+    loading screen, the stars, the end screen that a key ends, exit 0."""
+
+    def setUp(self):
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        self.x = Xvfb()
+
+    def tearDown(self):
+        self.x.close()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=dict(ENV, DISPLAY=self.x.display),
+                              capture_output=True, text=True, timeout=10).stdout
+
+    def test_the_show_runs_to_its_end_screen_and_a_key_ends_it(self):
+        with Scratch() as s:
+            # Times after the window opens, on the show's clock: the loading
+            # screen takes its key from retrace 2200, the stars their Esc
+            # from 2600; the end screen is there a few seconds later.
+            script = [(1.0, "n"), (1.3, "x"), (34.0, "space"), (41.0, "Escape"), (50.0, "space")]
+            child = subprocess.Popen(["wine", s.program, "--window-text"], cwd=s.run,
+                                     env=dict(ENV, DISPLAY=self.x.display),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE)
+            try:
+                window = ""
+                deadline = time.monotonic() + 30
+                while not window and time.monotonic() < deadline and child.poll() is None:
+                    window = self.xdotool("search", "--name", "Quorlax").split("\n")[0]
+                    time.sleep(0.1)
+                self.assertTrue(window, "no window")
+                opened = time.monotonic()
+                for at, key in script:
+                    time.sleep(max(0.0, opened + at - time.monotonic()))
+                    self.assertIsNone(child.poll(), "ended before " + key)
+                    self.xdotool("key", "--window", window, key)
+                err = child.communicate(timeout=15)[1].decode("utf-8", "replace")
+                self.assertEqual(child.returncode, 0, err)
+            finally:
+                if child.poll() is None:
+                    child.kill()
+                    child.wait()
 
 
 def main():
