@@ -101,7 +101,7 @@ std::string Normal(const std::string& path) {
 struct Place {
   bool exists = false, haveDir = false;
   files::Identity id;  // of the file, or of its directory
-  std::string name;  // the name in its directory, or the whole path without one
+  std::string name;    // the name in its directory, or the whole path without one
 };
 
 Place PlaceOf(const std::string& path) {
@@ -121,7 +121,9 @@ Place PlaceOf(const std::string& path) {
 // Two outputs into one file would each spoil the other (a device such as
 // /dev/null takes any number).
 bool SamePlace(const Place& a, const Place& b) {
-  if (a.exists || b.exists) return a.exists && b.exists && a.id.regular && files::SameFile(a.id, b.id);
+  if (a.exists || b.exists) {
+    return a.exists && b.exists && a.id.regular && files::SameFile(a.id, b.id);
+  }
   if (a.haveDir != b.haveDir || a.name != b.name) return false;
   return !a.haveDir || files::SameFile(a.id, b.id);
 }

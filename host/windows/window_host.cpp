@@ -148,7 +148,8 @@ class WindowHost final : public pc::Host {
       RememberWindowPlacement(settingsFile_, w, h, fullscreen);
     }
     window_.reset();
-    if (EndSignal()) std::fprintf(stderr, "quordemo: ended by %s\n", EndSignalName());
+    if (int sig = EndSignal())
+      std::fprintf(stderr, "quordemo: ended by %s\n", SignalName(sig).c_str());
     ReleaseEndSignals();
     timeEndPeriod(1);
   }
