@@ -114,7 +114,8 @@ windows: build
 	@prefix=$$(JOBS=$(JOBS) bash tools/build-windows-libs.sh $(WEB_CACHE)) && \
 	cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/packaging/windows/mingw-w64.cmake \
-	  -DQUOR_WINDOWS_PREFIX="$$prefix" -DQUOR_PACKER="$(CURDIR)/$(BUILD)/toolbin/quorpack" >/dev/null && \
+	  -DQUOR_WINDOWS_PREFIX="$$prefix" -DQUOR_PACKER="$(CURDIR)/$(BUILD)/toolbin/quorpack" \
+	  -DQUOR_GEN_ICON="$(CURDIR)/$(BUILD)/toolbin/gen_icon" >/dev/null && \
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The zip unpacked and played under wine (a prefix of its own in the build

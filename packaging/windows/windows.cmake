@@ -71,8 +71,20 @@ target_link_libraries(win_sdl2 INTERFACE ${P}/lib/libSDL2.a -lm -lkernel32 -luse
 file(GLOB QUOR_WINDOW_SOURCES CONFIGURE_DEPENDS host/window/*.cpp host/sound/*.cpp
   host/windows/*.cpp)
 list(FILTER QUOR_WINDOW_SOURCES EXCLUDE REGEX "/(x11_output|x11_image_output|gl_probe|window_start)\\.cpp$")
-add_library(quorhost STATIC ${QUOR_WINDOW_SOURCES})
+# The window's icon, cut from the title picture by the build machine's
+# gen_icon (QUOR_GEN_ICON, from the native build).
+if(NOT QUOR_GEN_ICON)
+  message(FATAL_ERROR "the Windows build needs QUOR_GEN_ICON (run `make windows`)")
+endif()
+set(QUOR_ICON_SOURCE ${CMAKE_BINARY_DIR}/window_icon_pixels.cpp)
+add_custom_command(OUTPUT ${QUOR_ICON_SOURCE}
+  COMMAND ${QUOR_GEN_ICON} ${CMAKE_SOURCE_DIR}/data/QUORDEMO.PCX --source ${QUOR_ICON_SOURCE} 32 64
+  DEPENDS ${QUOR_GEN_ICON} ${CMAKE_SOURCE_DIR}/data/QUORDEMO.PCX
+  VERBATIM)
+add_library(quorhost STATIC ${QUOR_WINDOW_SOURCES} ${QUOR_ICON_SOURCE})
 target_link_libraries(quorhost PUBLIC quorhost_core win_sdl2)
+set_source_files_properties(host/window/window_icon.cpp PROPERTIES
+  COMPILE_DEFINITIONS QUOR_DESKTOP_ID="org.quordemo.quordemo")
 # The audio device's quiet stderr opens /dev/null, which Windows has not:
 # there is nothing to quiet (SDL's Windows drivers do not complain there).
 set_source_files_properties(host/sound/sdl_audio.cpp PROPERTIES COMPILE_DEFINITIONS O_CLOEXEC=0)
