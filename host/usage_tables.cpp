@@ -25,7 +25,9 @@ const KeyRow kKeys[] = {
 
 const ExitRow kExits[] = {
     {0, "after the end screen (and after --help, --version, --print-config)"},
-    {1, "no window can be opened (no display; --headless runs without one)"},
+    {1,
+     "no window can be opened (no display; --headless runs without one), or the display went "
+     "away during the run (every recording finished)"},
     {2,
      "a bad option; an output that was asked for cannot be written (before the show nothing "
      "runs; later the show goes on and ends with 2); a data file not found (the run-time error "
@@ -37,7 +39,8 @@ const ExitRow kExits[] = {
     {203, "the memory pool runs out"},
     {255,
      "Ctrl-Break, the window closed, or SIGINT, SIGTERM, SIGHUP and the other signals that end "
-     "the program (all at its next wait, every recording finished)"},
+     "the program, SIGSEGV and the other faults' signals too when another process sends them "
+     "(all at its next wait, every recording finished)"},
 };
 
 }  // namespace

@@ -531,7 +531,7 @@ TEST(BadInputs, EachIsToldAndTouchesNothingElse) {
        2,
        "quordemo: bad key in --keys: @5 \\(try --help\\)"},
       {"key script file with a NUL byte",
-       keyFile(std::string("n\nx\0y\n", 7)),
+       keyFile(std::string("n\nx\0y\n", 6)),
        {"--keys", "@keys.txt"},
        2,
        "quordemo: bad key in --keys: x\\\\x00y \\(try --help\\)"},

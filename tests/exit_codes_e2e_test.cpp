@@ -29,8 +29,8 @@ struct CodeRun {
 };
 
 // The bare program with the data files beside it, `spoil` done to one.
-std::function<void(const std::string&)> Loose(const char* name,
-                                              std::function<void(const std::string&)> spoil) {
+std::function<void(const std::string&)> Loose(
+    const char* name, const std::function<void(const std::string&)>& spoil) {
   return [name, spoil](const std::string& dir) {
     fs::copy_file(QUOR_BARE_PROGRAM, dir + "/quordemo");
     chmod((dir + "/quordemo").c_str(), 0755);
