@@ -74,8 +74,9 @@ class WindowSound : public ProgramOnX {
   // answered through the window (a card it finds by itself); then `during`,
   // a few seconds of the show by default; then the window is closed.
   void RunDialogThen(const ScratchDir& dir, const std::vector<std::string>& args,
-                     const std::function<void(Window)>& during = {}) {
-    audioDriver_ = kNoDriver;
+                     const std::function<void(Window)>& during = {},
+                     const char* driver = kNoDriver) {
+    audioDriver_ = driver;
     std::vector<std::string> all = {"--window-text", "--scale", "1"};
     all.insert(all.end(), args.begin(), args.end());
     Start(dir.path.string(), all, Input::kNothing);
@@ -198,6 +199,47 @@ TEST_F(WindowSound, PauseStopsTheMachineAndTheRecordingGoesOnWithoutAGap) {
   });
   if (HasFatalFailure()) return;
   ExpectTheHeadlessPcm(dir);
+}
+
+// The speakers' level and stereo separation are the speakers' alone: SDL's
+// disk driver writes what the speakers play into sdlaudio.raw in the current
+// directory, beside the recording of the card.
+TEST_F(WindowSound, LevelAndSeparationReachTheSpeakersAndNotTheRecording) {
+  struct Frames {
+    size_t count = 0, loud = 0, apart = 0;  // frames, not silent, left and right not alike
+  };
+  auto framesOf = [](const std::string& pcm) {
+    Frames f;
+    for (size_t i = 0; i + 4 <= pcm.size(); i += 4) {
+      auto left = static_cast<int16_t>(static_cast<uint8_t>(pcm[i]) | pcm[i + 1] << 8);
+      auto right = static_cast<int16_t>(static_cast<uint8_t>(pcm[i + 2]) | pcm[i + 3] << 8);
+      f.count++;
+      f.loud += left != 0 || right != 0;
+      f.apart += left != right;
+    }
+    return f;
+  };
+  for (const char* option : {"--stereo-separation=0", "--volume=0"}) {
+    SCOPED_TRACE(option);
+    ScratchDir dir;
+    PutModule(dir);
+    RunDialogThen(dir, {option, "--record-audio", dir / "card.wav"}, {}, "disk");
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(out_.find("no sound device"), std::string::npos) << out_;
+    Frames card = framesOf(WavData(dir / "card.wav")),
+           speakers = framesOf(ReadFileText(dir / "sdlaudio.raw"));
+    // The card plays its music panned hard left and right, whatever the
+    // speakers are set to.
+    ASSERT_GT(card.loud, 44100u);
+    EXPECT_GT(card.apart, card.loud / 2);
+    ASSERT_GT(speakers.count, 3 * 44100u);
+    if (std::string(option) == "--volume=0") {
+      EXPECT_EQ(speakers.loud, 0u);
+    } else {
+      EXPECT_GT(speakers.loud, 44100u);
+      EXPECT_EQ(speakers.apart, 0u);
+    }
+  }
 }
 
 // A window run without its music module says so at the end, as the headless
