@@ -300,7 +300,7 @@ void BM_WindowPresentShow(benchmark::State& state) {
   const int64_t server0 = ServerCpuNs(XServer::Pid());
   for (auto _ : state) {
     // The retrace rate, on absolute deadlines (a sleep takes no CPU time).
-    next.tv_nsec += 14268250;
+    next.tv_nsec += 14268124;  // 1e9 / 70.0863 ns
     if (next.tv_nsec >= 1000000000) next.tv_nsec -= 1000000000, next.tv_sec++;
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
     i = NextPicture(i, step, seq->size());

@@ -23,7 +23,7 @@ namespace pc {
 constexpr int64_t kDotClockHz = 25175000;
 constexpr int64_t kDotsPerRetrace = 800 * 449;
 constexpr double kRetraceHz = static_cast<double>(kDotClockHz) / kDotsPerRetrace;
-constexpr double kRetracePeriodUs = 1e6 / kRetraceHz;  // 14268.07 us
+constexpr double kRetracePeriodUs = 1e6 / kRetraceHz;  // 14268.12 us
 
 // Beginning of retrace n in microseconds since start (exact, rounded).
 inline int64_t RetraceStart(uint32_t n) {
@@ -154,9 +154,12 @@ bool Input(const InputEvent& event);
 // its waits short.
 bool TerminationPending();
 
+// The one line for an output that cannot be written, wherever it is found:
+// "quordemo: cannot write PATH: reason" on stderr.
+void CannotWrite(const std::string& path, const std::string& reason);
 // An output the run was asked to write has failed (disk full, its reader or
-// its encoder gone): one line "quordemo: cannot write PATH: reason" on stderr,
-// once per output. The run goes on; an exit code 0 becomes 2. Any thread.
+// its encoder gone): its CannotWrite line, once per output. The run goes on;
+// an exit code 0 becomes 2. Any thread.
 void OutputFailed(const char* path, const char* reason);
 // Creates (truncates) a file for writing. Opening never waits: a FIFO that
 // has no reader fails (ENXIO). Null with errno set.

@@ -19,10 +19,6 @@ void Failed() {
 }
 }  // namespace
 
-bool Enabled() {
-  return File != nullptr;
-}
-
 void Event(const std::string& text) {
   if (!File) return;
   // Line by line: whatever ends the run, the file ends with a whole line.
