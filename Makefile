@@ -11,6 +11,7 @@ JOBS ?= $(shell n=$$(nproc); echo $$((n < 8 ? n : 8)))
 
 # The steps `make test` runs after the default build and its tests, in order.
 # Each is a target of the same name below; adding a step is one line here.
+CI_STEPS += format
 CI_STEPS += package
 CI_STEPS += clang-build
 CI_STEPS += clang-tidy
@@ -65,6 +66,11 @@ test: unit
 	  $(MAKE) --no-print-directory $$step || { echo "== $$step failed"; exit 1; }; \
 	  echo "== $$step: $$(($$(date +%s) - start)) s"; \
 	done
+
+# Every C++ file of the tree as .clang-format has it; a dry run that names
+# each difference and fails on one.
+format:
+	@git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror
 
 # The .deb of the default build: lintian, AppStream and the menu entry
 # checked, unpacked and played from another directory.

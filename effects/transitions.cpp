@@ -1,7 +1,7 @@
 #include "effects/transitions.h"
 
-#include "music/music_state.h"
 #include "effects/starfield.h"
+#include "music/music_state.h"
 #include "music/player.h"
 #include "video/line.h"
 #include "video/screen.h"

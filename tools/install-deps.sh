@@ -9,7 +9,8 @@ packages=(
   # data generators
   libfreetype-dev fonts-dejavu-core
   # tests: window, sound, video, second compiler, sanitizers, fuzzing, memcheck
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils sox ffmpeg clang clang-tidy llvm
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils sox ffmpeg clang clang-tidy
+  clang-format-14 llvm
   libclang-rt-14-dev valgrind
   # fetching and building Debian's own libxmp source (fuzzing, web)
   dpkg-dev xz-utils
