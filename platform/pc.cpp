@@ -68,13 +68,11 @@ bool StartUp(std::unique_ptr<Host> host, const MachineOptions& options) {
   Options = options;
   UnplayableMusic.clear();
   if (!Options.traceFile.empty() && !trace::Open(Options.traceFile)) {
-    std::fprintf(stderr, "quordemo: cannot write %s: %s\n", Options.traceFile.c_str(),
-                 std::strerror(errno));
+    CannotWrite(Options.traceFile, std::strerror(errno));
     return false;
   }
   if (!Options.dumpTextFile.empty() && !(DumpText = CreateOutputFile(Options.dumpTextFile))) {
-    std::fprintf(stderr, "quordemo: cannot write %s: %s\n", Options.dumpTextFile.c_str(),
-                 std::strerror(errno));
+    CannotWrite(Options.dumpTextFile, std::strerror(errno));
     return false;
   }
   if (Options.seed) rnd::SetFixedSeed(*Options.seed);
@@ -160,7 +158,11 @@ void OutputFailed(const char* path, const char* reason) {
     if (p == path) return;
   }
   Failed.emplace_back(path);
-  std::fprintf(stderr, "quordemo: cannot write %s: %s\n", path, reason);
+  CannotWrite(path, reason);
+}
+
+void CannotWrite(const std::string& path, const std::string& reason) {
+  std::fprintf(stderr, "quordemo: cannot write %s: %s\n", path.c_str(), reason.c_str());
 }
 
 FILE* CreateOutputFile(const std::string& path) {

@@ -146,10 +146,6 @@ bool NamesAnInput(const std::string& named, const std::vector<std::string>& inpu
 
 }  // namespace
 
-void CannotWrite(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "quordemo: cannot write %s: %s\n", path.c_str(), reason.c_str());
-}
-
 bool PrepareOutputs(const HostOptions& o, const std::vector<std::string>& showInputs) {
   const std::string* paths[] = {&o.traceFile,       &o.frameLogFile, &o.recordAudioFile,
                                 &o.recordVideoFile, &o.dumpTextFile, &o.recordFramesDir};

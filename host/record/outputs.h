@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/options.h"
+#include "platform/host.h"
 
 namespace host {
 
@@ -34,7 +35,7 @@ void CommitOutputs();
 // leaves nothing behind.
 void DiscardOutputs();
 
-// The one line for an output that cannot be made at start-up.
-void CannotWrite(const std::string& path, const std::string& reason);
+// The one line for an output that cannot be made (platform/host.h).
+using pc::CannotWrite;
 
 }  // namespace host
