@@ -18,25 +18,6 @@ constexpr uint32_t kEndHoldRetraces = 210;  // 3 s
 
 }  // namespace
 
-bool WavRecording::Open(const std::string& path, uint32_t retrace) {
-  path_ = path;
-  failed_ = false;
-  timeline_.Start(retrace, this);
-  return true;
-}
-
-void WavRecording::Begin(const pc::SoundFormat& format) {
-  // The writer tells its own failures.
-  failed_ = !wav_.Open(path_, format.rate, format.channels, format.bits);
-}
-
-bool WavRecording::Close(uint32_t retrace) {
-  if (!IsOpen()) return !failed_;
-  timeline_.Finish(retrace);
-  wav_.Close();
-  return !failed_;
-}
-
 Recorder::Recorder(const host::HostOptions& options)
     : framesDir_(options.recordFramesDir), videoScale_(options.videoScale) {
   // The frames directory and the files were made before the show.

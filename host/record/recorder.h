@@ -13,32 +13,11 @@
 #include "host/options.h"
 #include "host/record/sound_timeline.h"
 #include "host/record/video_recorder.h"
-#include "host/record/wav_writer.h"
+#include "host/record/wav_recording.h"
 #include "host/render/text_render.h"
 #include "platform/host.h"
 
 namespace host {
-
-// The sound card's output into a WAV file, through a timeline.
-class WavRecording final : public SoundSink {
- public:
-  bool Open(const std::string& path, uint32_t retrace);
-  bool IsOpen() const { return timeline_.Started(); }
-  SoundTimeline& Sound() { return timeline_; }
-  // Silence up to the retrace it ends at; answers false when the file is not
-  // whole.
-  bool Close(uint32_t retrace);
-  const std::string& Path() const { return path_; }
-
-  void Begin(const pc::SoundFormat& format) override;
-  void Write(const uint8_t* pcm, size_t bytes) override { wav_.Write(pcm, bytes); }
-
- private:
-  std::string path_;
-  SoundTimeline timeline_;
-  WavWriter wav_;
-  bool failed_ = false;
-};
 
 // Ends a capture of the window's keys: its file written (a failure told),
 // or, when it was stopped before its first frame, no file and nothing told.

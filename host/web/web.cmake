@@ -19,7 +19,7 @@ file(GLOB QUOR_WEB_SOURCES CONFIGURE_DEPENDS
 list(FILTER QUOR_WEB_SOURCES EXCLUDE REGEX "_windows\\.cpp$")
 list(APPEND QUOR_WEB_SOURCES app/main.cpp
   host/options.cpp host/settings_file.cpp host/usage_tables.cpp host/keyscript.cpp host/record/framelog.cpp host/scripted_keys.cpp host/card_stream.cpp
-  host/record/wav_writer.cpp host/record/outputs.cpp)
+  host/record/wav_writer.cpp host/record/wav_recording.cpp host/record/sound_timeline.cpp host/record/outputs.cpp)
 
 add_executable(quordemo ${QUOR_WEB_SOURCES})
 # The standard headers emscripten 3.1.6's libc++ lacks.

@@ -16,7 +16,7 @@
 
 #include "host/card_stream.h"
 #include "host/record/framelog.h"
-#include "host/record/wav_writer.h"
+#include "host/record/wav_recording.h"
 #include "host/scripted_keys.h"
 #include "host/web/dom_keys.h"
 #include "host/web/web_picture.h"
@@ -68,8 +68,9 @@ class WebHost final : public pc::Host {
       : scripted_(o.headless),
         virtual_(o.headless && !o.realtime),
         keys_(o.keys),
-        noSound_(o.noSoundDevice),
-        audioFile_(o.recordAudioFile) {
+        noSound_(o.noSoundDevice) {
+    // On the retrace clock from retrace 0, as every host records.
+    if (!o.recordAudioFile.empty()) wav_.Open(o.recordAudioFile, 0);
     start_ = RunningMs();
     lastTurn_ = emscripten_get_now();
     Current = this;
@@ -124,6 +125,7 @@ class WebHost final : public pc::Host {
     lastBegun_ = snap.retrace;
     framelog::Retrace(snap);
     keys_.RetraceBegins(snap.retrace);
+    next_ = snap.retrace + 1;
   }
 
   void ModeSet(int mode) override { picture_.ModeSet(mode); }
@@ -145,28 +147,28 @@ class WebHost final : public pc::Host {
     if (noSound_) return false;
     if (!virtual_ && !quor_open_audio(format.rate, format.channels)) return false;
     card_.Open(format, pull, user, keys_.Retrace());
-    if (!audioFile_.empty() && !recording_) {
-      recording_ = wav_.Open(audioFile_, format.rate, format.channels, format.bits);
-      if (!recording_)
-        std::fprintf(stderr, "quordemo: %s: cannot write the sound recording\n",
-                     audioFile_.c_str());
-    }
+    if (wav_.IsOpen()) wav_.Sound().CardOpened(format, keys_.Retrace());
     return true;
   }
 
   void CloseSound() override {
     card_.Close();
     if (!virtual_) quor_close_audio();
-    wav_.Close();
-    recording_ = false;
+    if (wav_.IsOpen()) wav_.Sound().CardClosed();
   }
   void LockSound() override {}
   void UnlockSound() override {}
 
-  void ProgramEnds(int exitCode) override { quor_finished(exitCode); }
+  // The page reads the recording once told the program has ended: it is
+  // whole by then.
+  void ProgramEnds(int exitCode) override {
+    wav_.Close(next_);
+    quor_finished(exitCode);
+  }
 
   void Shutdown() override {
     CloseSound();
+    wav_.Close(next_);
     std::fflush(stdout);
     std::fflush(stderr);
   }
@@ -199,15 +201,16 @@ class WebHost final : public pc::Host {
     const pc::SoundFormat& f = card_.Format();
     card_.Pull(wanted, [this, &f](const uint8_t* pcm, size_t bytes) {
       quor_push_audio(pcm, static_cast<int>(bytes), f.bits, f.channels);
-      wav_.Write(pcm, bytes);
+      if (wav_.IsOpen()) wav_.Sound().Card(pcm, bytes);
     });
   }
 
   // On the virtual clock the card plays what it would have played by this
   // retrace, as on the headless host.
   void PullSoundAt(uint32_t n) {
-    if (!card_.IsOpen() || !recording_) return;
-    card_.PullUntilRetrace(n, [this](const uint8_t* pcm, size_t bytes) { wav_.Write(pcm, bytes); });
+    if (!card_.IsOpen() || !wav_.IsOpen()) return;
+    card_.PullUntilRetrace(
+        n, [this](const uint8_t* pcm, size_t bytes) { wav_.Sound().Card(pcm, bytes); });
   }
 
   // The page is told at which retrace the program first looked at each key
@@ -222,7 +225,6 @@ class WebHost final : public pc::Host {
   bool virtual_;   // the virtual clock (--headless without --realtime)
   ScriptedKeys keys_;
   bool noSound_;
-  std::string audioFile_;
   double start_ = 0;
   double lastTurn_ = 0;
   int64_t now_ = 0;
@@ -231,8 +233,8 @@ class WebHost final : public pc::Host {
   WebPicture picture_;
 
   CardStream card_;
-  WavWriter wav_;
-  bool recording_ = false;
+  WavRecording wav_;
+  uint32_t next_ = 0;  // the retrace after the last begun
 };
 
 // The page's script writes a key event's code and key strings here.
