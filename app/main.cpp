@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,24 @@
 #include "host/settings_file.h"
 #include "platform/dos.h"
 #include "platform/pc.h"
+
+namespace {
+
+// A run that ends before the show: the host (not yet the PC's, or the PC's
+// when none is left here) gives back what it changed, and no output is left
+// behind.
+int EndBeforeTheShow(std::unique_ptr<pc::Host> notInstalled) {
+  framelog::Close();
+  if (notInstalled) {
+    notInstalled->Shutdown();
+  } else {
+    pc::PowerOff(2);
+  }
+  host::DiscardOutputs();
+  return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   int code = 0;
@@ -37,23 +56,14 @@ int main(int argc, char** argv) {
   }
   // The host starts its recorders (ffmpeg): one that cannot start ends the
   // run here, its line already told.
-  if (pc::OutputsFailed()) {
-    machineHost->Shutdown();
-    host::DiscardOutputs();
-    return 2;
-  }
+  if (pc::OutputsFailed()) return EndBeforeTheShow(std::move(machineHost));
   if (!options.frameLogFile.empty() && !framelog::Open(options.frameLogFile)) {
     host::CannotWrite(options.frameLogFile, std::strerror(errno));
-    machineHost->Shutdown();
-    host::DiscardOutputs();
-    return 2;
+    return EndBeforeTheShow(std::move(machineHost));
   }
   if (!pc::StartUp(std::move(machineHost),
                    {options.traceFile, options.dumpTextFile, options.seed})) {
-    framelog::Close();
-    pc::PowerOff(2);
-    host::DiscardOutputs();
-    return 2;
+    return EndBeforeTheShow(nullptr);
   }
   host::CommitOutputs();
   try {
