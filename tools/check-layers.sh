@@ -2,7 +2,7 @@
 # The layer check: every #include in the three floors points down or sideways.
 #
 #   show (demo/ effects/ video/ resources/ music/)  ->  platform/
-#   host/  ->  the seam of platform/ (host.h, screen.h, scan_codes.h, files.h)
+#   host/  ->  the seam of platform/ (host.h, screen.h, scan_codes.h, keystrokes.h, files.h)
 #   platform/  ->  nothing above it
 #   app/main.cpp knows all three; nothing includes app/.
 #
@@ -36,7 +36,7 @@ declare -A host_floor=(
 )
 
 show_dirs="demo effects video resources music"
-seam="platform/host.h platform/screen.h platform/scan_codes.h platform/files.h"
+seam="platform/host.h platform/screen.h platform/scan_codes.h platform/keystrokes.h platform/files.h"
 failed=0
 
 fail() {  # file line reason

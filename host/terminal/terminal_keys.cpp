@@ -3,49 +3,66 @@
 #include <cstdlib>
 
 #include "host/terminal/cp437.h"
+#include "platform/keystrokes.h"
 #include "platform/scan_codes.h"
 
 namespace host {
 namespace {
 
-namespace s = keyboard::scan;
+namespace key = keyboard::key;
+using keyboard::Shift;
 
-KeyEvent Extended(uint8_t scan) {
-  return {0, scan, false};
+// The keystroke of a PC key pressed with no shift: terminals send the
+// modifiers of cursor and function keys as parameters, which are not read.
+KeyEvent Pressed(uint8_t pcKey, Shift shift = Shift::kNone) {
+  keyboard::Keystroke k = keyboard::KeystrokeOf(pcKey, shift);
+  return {k.ascii, k.scan, false};
 }
 
 // The final bytes that make a key of a CSI sequence (ESC [ ... final) or of
 // an SS3 sequence (ESC O final), whatever their modifier parameters.
 struct FinalKey {
   char final;
-  uint8_t scan;
+  uint8_t key;
+  Shift shift;
 };
 constexpr FinalKey kFinalKeys[] = {
-    {'A', s::kUp},     {'B', s::kDown},   {'C', s::kRight}, {'D', s::kLeft},
-    {'H', s::kHome},   {'F', s::kEnd},    {'P', s::kF1},    {'Q', s::kF1 + 1},
-    {'R', s::kF1 + 2}, {'S', s::kF1 + 3}, {'Z', s::kTab},  // Shift+Tab
+    {'A', key::kUp, Shift::kNone},     {'B', key::kDown, Shift::kNone},
+    {'C', key::kRight, Shift::kNone},  {'D', key::kLeft, Shift::kNone},
+    {'H', key::kHome, Shift::kNone},   {'F', key::kEnd, Shift::kNone},
+    {'P', key::kF1, Shift::kNone},     {'Q', key::kF1 + 1, Shift::kNone},
+    {'R', key::kF1 + 2, Shift::kNone}, {'S', key::kF1 + 3, Shift::kNone},
+    {'Z', key::kTab, Shift::kShift},  // Shift+Tab
 };
 
 // ESC [ n ~: the editing keys (VT220 and the Linux console) and F1..F12.
 struct NumberedKey {
   int number;
-  uint8_t scan;
+  uint8_t key;
 };
 constexpr NumberedKey kNumberedKeys[] = {
-    {1, s::kHome},     {2, s::kInsert},  {3, s::kDelete},  {4, s::kEnd},     {5, s::kPageUp},
-    {6, s::kPageDown}, {7, s::kHome},    {8, s::kEnd},     {11, s::kF1},     {12, s::kF1 + 1},
-    {13, s::kF1 + 2},  {14, s::kF1 + 3}, {15, s::kF1 + 4}, {17, s::kF1 + 5}, {18, s::kF1 + 6},
-    {19, s::kF1 + 7},  {20, s::kF1 + 8}, {21, s::kF10},    {23, s::kF11},    {24, s::kF12},
+    {1, key::kHome},    {2, key::kInsert},   {3, key::kDelete},  {4, key::kEnd},
+    {5, key::kPageUp},  {6, key::kPageDown}, {7, key::kHome},    {8, key::kEnd},
+    {11, key::kF1},     {12, key::kF1 + 1},  {13, key::kF1 + 2}, {14, key::kF1 + 3},
+    {15, key::kF1 + 4}, {17, key::kF1 + 5},  {18, key::kF1 + 6}, {19, key::kF1 + 7},
+    {20, key::kF1 + 8}, {21, key::kF10},     {23, key::kF11},    {24, key::kF12},
 };
 
-bool FinalKeyOf(uint8_t final, uint8_t& scan) {
+bool FinalKeyOf(uint8_t final, KeyEvent& event) {
   for (const FinalKey& k : kFinalKeys) {
     if (static_cast<uint8_t>(k.final) == final) {
-      scan = k.scan;
+      event = Pressed(k.key, k.shift);
       return true;
     }
   }
   return false;
+}
+
+// Alt with the key that types `typed`: nothing when no key types it or the
+// BIOS gives nothing for it.
+void PushAlt(uint8_t typed, std::vector<KeyEvent>& out) {
+  KeyEvent e = Pressed(keyboard::TypedKeystroke(typed).scan, Shift::kAlt);
+  if (e.scan != 0) out.push_back(e);
 }
 
 }  // namespace
@@ -63,11 +80,11 @@ void KeyDecoder::Feed(const uint8_t* bytes, size_t count, int64_t nowUs,
 void KeyDecoder::Flush(int64_t nowUs, std::vector<KeyEvent>& out) {
   if (state_ == State::kGround || nowUs < since_ + kEscapeWaitUs) return;
   if (state_ == State::kEscape) {
-    out.push_back({keyboard::kEscCode, s::kEsc, false});
+    out.push_back(Pressed(key::kEsc));
   } else if (state_ == State::kCsi && params_.empty()) {
-    out.push_back(Extended(keyboard::ScanCodeOf('[')));  // Alt+[
+    PushAlt('[', out);
   } else if (state_ == State::kSs3) {
-    out.push_back(Extended(keyboard::ScanCodeOf('o')));  // Alt+O
+    PushAlt('o', out);
   }
   state_ = State::kGround;
 }
@@ -77,13 +94,13 @@ void KeyDecoder::Ground(uint8_t b, std::vector<KeyEvent>& out) {
   if (b == 3) {
     out.push_back({0, 0, true});
   } else if (b == 8 || b == 127) {
-    out.push_back({8, s::kBackspace, false});
+    out.push_back(Pressed(key::kBackspace));
   } else if (b == 10 || b == 13) {
-    out.push_back({13, s::kEnter, false});
+    out.push_back(Pressed(key::kEnter));
   } else if (b == keyboard::kEscCode) {
     state_ = State::kEscape;
   } else if (b < 127) {
-    out.push_back({b, keyboard::ScanCodeOf(b), false});
+    out.push_back({b, keyboard::TypedKeystroke(b).scan, false});
   } else if (b >= 0xC2 && b <= 0xF4) {
     length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
     need_ = length_ - 1;
@@ -97,14 +114,14 @@ void KeyDecoder::EndCsi(uint8_t final, std::vector<KeyEvent>& out) {
   // Keys have only digits and semicolons for parameters; the rest are replies
   // and reports that no key makes.
   if (params_.find_first_not_of("0123456789;") != std::string::npos) return;
-  uint8_t scan = 0;
+  KeyEvent event{};
   if (final == '~') {
     int number = std::atoi(params_.c_str());
     for (const NumberedKey& k : kNumberedKeys) {
-      if (k.number == number) out.push_back(Extended(k.scan));
+      if (k.number == number) out.push_back(Pressed(k.key));
     }
-  } else if (FinalKeyOf(final, scan)) {
-    out.push_back(Extended(scan));
+  } else if (FinalKeyOf(final, event)) {
+    out.push_back(event);
   }
 }
 
@@ -123,7 +140,7 @@ void KeyDecoder::Byte(uint8_t b, std::vector<KeyEvent>& out) {
     state_ = State::kGround;
     Ground(b, out);
   };
-  uint8_t scan = 0;
+  KeyEvent event{};
   switch (state_) {
     case State::kGround:
       Ground(b, out);
@@ -135,13 +152,13 @@ void KeyDecoder::Byte(uint8_t b, std::vector<KeyEvent>& out) {
       } else if (b == 'O') {
         state_ = State::kSs3;
       } else if (b == keyboard::kEscCode) {
-        out.push_back({keyboard::kEscCode, s::kEsc, false});
+        out.push_back(Pressed(key::kEsc));
       } else if (b >= 0x20 && b < 0x7F) {
-        // Alt+key: the PC gives 0 and the key's scan code.
+        // Alt+key: the BIOS's keystroke for Alt with that key.
         state_ = State::kGround;
-        if ((scan = keyboard::ScanCodeOf(b)) != 0) out.push_back(Extended(scan));
+        PushAlt(b, out);
       } else {
-        out.push_back({keyboard::kEscCode, s::kEsc, false});
+        out.push_back(Pressed(key::kEsc));
         restart();
       }
       return;
@@ -161,7 +178,7 @@ void KeyDecoder::Byte(uint8_t b, std::vector<KeyEvent>& out) {
     case State::kCsiBracket:
       if (b >= 'A' && b <= 'E') {
         state_ = State::kGround;
-        out.push_back(Extended(static_cast<uint8_t>(s::kF1 + (b - 'A'))));
+        out.push_back(Pressed(static_cast<uint8_t>(key::kF1 + (b - 'A'))));
       } else if (b < 0x20 || b >= 0x7F) {
         restart();
       } else {
@@ -171,10 +188,10 @@ void KeyDecoder::Byte(uint8_t b, std::vector<KeyEvent>& out) {
     case State::kSs3:
       if (b == 'M') {
         state_ = State::kGround;
-        out.push_back({13, s::kEnter, false});  // keypad Enter
-      } else if (FinalKeyOf(b, scan)) {
+        out.push_back(Pressed(key::kEnter));  // keypad Enter
+      } else if (FinalKeyOf(b, event)) {
         state_ = State::kGround;
-        out.push_back(Extended(scan));
+        out.push_back(event);
       } else if (b < 0x20 || b >= 0x7F) {
         restart();
       } else {

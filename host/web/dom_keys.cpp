@@ -1,38 +1,35 @@
 #include "host/web/dom_keys.h"
 
-#include "platform/scan_codes.h"
+#include "platform/keystrokes.h"
 
 namespace host {
 namespace {
 
-namespace scan = keyboard::scan;
+namespace key = keyboard::key;
+using keyboard::Shift;
 
-WebKey Store(uint8_t ascii, uint8_t scanCode) {
-  return {WebKey::kStore, ascii, scanCode};
-}
-WebKey Extended(uint8_t scanCode) {
-  return Store(0, scanCode);
+WebKey Store(keyboard::Keystroke k) {
+  if (!k.Given()) return {};
+  return {WebKey::kStore, k.ascii, k.scan};
 }
 
-// The grey editing keys and their Ctrl codes as INT 16h function 0 hands
-// them out; 0 where the BIOS keeps the combination to its enhanced functions.
-// The keypad with Num Lock off names the same keys in `key`.
+// The grey editing keys by the name `key` gives them (the keypad with Num
+// Lock off names the same keys).
 struct EditingKey {
-  std::string_view key;
-  uint8_t plain, ctrl;
+  std::string_view name;
+  uint8_t key;
 };
 constexpr EditingKey kEditingKeys[] = {
-    {"Home", scan::kHome, 0x77},        {"ArrowUp", scan::kUp, 0},
-    {"PageUp", scan::kPageUp, 0x84},    {"ArrowLeft", scan::kLeft, 0x73},
-    {"ArrowRight", scan::kRight, 0x74}, {"End", scan::kEnd, 0x75},
-    {"ArrowDown", scan::kDown, 0},      {"PageDown", scan::kPageDown, 0x76},
-    {"Insert", scan::kInsert, 0},       {"Delete", scan::kDelete, 0},
+    {"Home", key::kHome},      {"ArrowUp", key::kUp},        {"PageUp", key::kPageUp},
+    {"ArrowLeft", key::kLeft}, {"ArrowRight", key::kRight},  {"End", key::kEnd},
+    {"ArrowDown", key::kDown}, {"PageDown", key::kPageDown}, {"Insert", key::kInsert},
+    {"Delete", key::kDelete},
 };
 
 // Keypad keys that type a character give the keypad's own scan code.
 struct KeypadKey {
   std::string_view code;
-  uint8_t scan;
+  uint8_t key;
 };
 constexpr KeypadKey kKeypadKeys[] = {
     {"Numpad7", 0x47},        {"Numpad8", 0x48},        {"Numpad9", 0x49},
@@ -42,21 +39,29 @@ constexpr KeypadKey kKeypadKeys[] = {
     {"NumpadDecimal", 0x53},  {"NumpadMultiply", 0x37}, {"NumpadDivide", 0x35},
 };
 
-// F1..F10 plain, with Shift, with Ctrl, with Alt.
-constexpr uint8_t kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68;
+// The keys of the main block that are neither letters nor digits, by the
+// physical key `code` names and the character it has on the US keyboard.
+struct MainKey {
+  std::string_view code;
+  uint8_t typed;
+};
+constexpr MainKey kMainKeys[] = {
+    {"Minus", '-'},     {"Equal", '='},  {"BracketLeft", '['}, {"BracketRight", ']'},
+    {"Semicolon", ';'}, {"Quote", '\''}, {"Backquote", '`'},   {"Backslash", '\\'},
+    {"Comma", ','},     {"Period", '.'}, {"Slash", '/'},       {"Space", ' '},
+};
 
-// The letter of "KeyA".."KeyZ", or 0.
-uint8_t LetterOf(std::string_view code) {
+// The PC key at the place `code` names in the main block, or 0.
+uint8_t MainKeyOf(std::string_view code) {
+  uint8_t typed = 0;
   if (code.size() == 4 && code.substr(0, 3) == "Key" && code[3] >= 'A' && code[3] <= 'Z')
-    return static_cast<uint8_t>(code[3] - 'A' + 'a');
-  return 0;
-}
-
-// The digit of "Digit0".."Digit9", or -1.
-int DigitOf(std::string_view code) {
+    typed = static_cast<uint8_t>(code[3] - 'A' + 'a');
   if (code.size() == 6 && code.substr(0, 5) == "Digit" && code[5] >= '0' && code[5] <= '9')
-    return code[5] - '0';
-  return -1;
+    typed = static_cast<uint8_t>(code[5]);
+  for (const MainKey& m : kMainKeys) {
+    if (code == m.code) typed = m.typed;
+  }
+  return typed ? keyboard::TypedKeystroke(typed).scan : 0;
 }
 
 // The function key number of "F1".."F12", or 0.
@@ -68,32 +73,6 @@ int FunctionKeyOf(std::string_view key) {
     n = n * 10 + (c - '0');
   }
   return n >= 1 && n <= 12 ? n : 0;
-}
-
-// Ctrl with a key of the main block, by the key's place on the PC keyboard
-// (Ctrl-C excepted: it is the break).
-WebKey CtrlCombination(std::string_view code) {
-  if (uint8_t letter = LetterOf(code))
-    return Store(static_cast<uint8_t>(letter - 'a' + 1), keyboard::ScanCodeOf(letter));
-  if (code == "BracketLeft") return Store(27, 0x1A);
-  if (code == "Backslash") return Store(28, 0x2B);
-  if (code == "BracketRight") return Store(29, 0x1B);
-  if (code == "Digit6") return Store(30, 0x07);
-  if (code == "Minus") return Store(31, 0x0C);
-  if (code == "Digit2") return Extended(0x03);
-  if (code == "Space") return Store(' ', scan::kSpace);
-  return {};
-}
-
-// Alt with a key of the main block: letters, digits, minus and equals.
-WebKey AltCombination(std::string_view code) {
-  if (uint8_t letter = LetterOf(code)) return Extended(keyboard::ScanCodeOf(letter));
-  int digit = DigitOf(code);
-  if (digit >= 1) return Extended(static_cast<uint8_t>(0x78 + digit - 1));
-  if (digit == 0) return Extended(0x81);
-  if (code == "Minus") return Extended(0x82);
-  if (code == "Equal") return Extended(0x83);
-  return {};
 }
 
 }  // namespace
@@ -110,36 +89,29 @@ WebKey TranslateDomKey(const DomKey& k) {
   if (ctrl && (k.code == "Pause" || k.key == "Pause" || k.key == "Cancel")) return {WebKey::kBreak};
   if (ctrl && !alt && k.code == "KeyC") return {WebKey::kBreak};
 
-  if (enter) return Store(ctrl ? 10 : 13, scan::kEnter);
-  if (k.key == "Escape") return Store(27, scan::kEsc);
-  if (k.key == "Backspace") return Store(ctrl ? 127 : 8, scan::kBackspace);
-  if (k.key == "Tab") return k.shift ? Extended(scan::kTab) : Store(9, scan::kTab);
-  if (fn >= 1 && fn <= 10) {
-    auto n = static_cast<uint8_t>(fn - 1);
-    if (alt) return Extended(static_cast<uint8_t>(kAltF1 + n));
-    if (ctrl) return Extended(static_cast<uint8_t>(kCtrlF1 + n));
-    if (k.shift) return Extended(static_cast<uint8_t>(kShiftF1 + n));
-    return Extended(static_cast<uint8_t>(scan::kF1 + n));
-  }
+  Shift shifts = keyboard::ShiftOf(k.shift, ctrl, alt);
+  if (enter) return Store(keyboard::KeystrokeOf(key::kEnter, shifts));
+  if (k.key == "Escape") return Store(keyboard::KeystrokeOf(key::kEsc, shifts));
+  if (k.key == "Backspace") return Store(keyboard::KeystrokeOf(key::kBackspace, shifts));
+  if (k.key == "Tab") return Store(keyboard::KeystrokeOf(key::kTab, shifts));
+  if (fn >= 1 && fn <= 10)
+    return Store(keyboard::KeystrokeOf(static_cast<uint8_t>(key::kF1 + fn - 1), shifts));
   for (const EditingKey& e : kEditingKeys) {
-    if (k.key != e.key) continue;
-    if (alt) return {};
-    if (ctrl) return e.ctrl ? Extended(e.ctrl) : WebKey{};
-    return Extended(e.plain);
+    if (k.key == e.name) return Store(keyboard::KeystrokeOf(e.key, shifts));
   }
 
   if (ctrl || alt) {
     if (ctrl && alt) return {};
-    return ctrl ? CtrlCombination(k.code) : AltCombination(k.code);
+    return Store(keyboard::KeystrokeOf(MainKeyOf(k.code), shifts));
   }
   // Only ASCII is typed on the PC's US keyboard.
   if (k.key.size() != 1) return {};
   auto c = static_cast<uint8_t>(k.key[0]);
   if (c < 32 || c > 126) return {};
   for (const KeypadKey& p : kKeypadKeys) {
-    if (k.code == p.code) return Store(c, p.scan);
+    if (k.code == p.code) return {WebKey::kStore, c, p.key};
   }
-  return Store(c, keyboard::ScanCodeOf(c));
+  return {WebKey::kStore, c, keyboard::TypedKeystroke(c).scan};
 }
 
 WebKey TranslateTypedText(std::string_view c) {

@@ -1,44 +1,42 @@
 #include "host/window/window_keys.h"
 
-#include "platform/scan_codes.h"
+#include "platform/keystrokes.h"
 
 namespace host {
 namespace {
 
-namespace scan = keyboard::scan;
+namespace key = keyboard::key;
+using keyboard::Shift;
 
-WindowKey Store(uint8_t ascii, uint8_t scanCode) {
-  return {WindowKey::kStore, ascii, scanCode};
-}
-WindowKey Extended(uint8_t scanCode) {
-  return Store(0, scanCode);
+WindowKey Store(keyboard::Keystroke k) {
+  if (!k.Given()) return {};
+  return {WindowKey::kStore, k.ascii, k.scan};
 }
 
-// The grey editing keys and their Ctrl codes as INT 16h function 0 hands
-// them out; 0 where the BIOS keeps the combination to its enhanced functions.
+// The grey editing keys, and the same keys on the keypad with Num Lock off.
 struct EditingKey {
   SDL_Keycode sym;
-  SDL_Scancode keypad;  // the same key on the keypad with Num Lock off
-  uint8_t plain, ctrl;
+  SDL_Scancode keypad;
+  uint8_t key;
 };
 constexpr EditingKey kEditingKeys[] = {
-    {SDLK_HOME, SDL_SCANCODE_KP_7, scan::kHome, 0x77},
-    {SDLK_UP, SDL_SCANCODE_KP_8, scan::kUp, 0},
-    {SDLK_PAGEUP, SDL_SCANCODE_KP_9, scan::kPageUp, 0x84},
-    {SDLK_LEFT, SDL_SCANCODE_KP_4, scan::kLeft, 0x73},
-    {SDLK_RIGHT, SDL_SCANCODE_KP_6, scan::kRight, 0x74},
-    {SDLK_END, SDL_SCANCODE_KP_1, scan::kEnd, 0x75},
-    {SDLK_DOWN, SDL_SCANCODE_KP_2, scan::kDown, 0},
-    {SDLK_PAGEDOWN, SDL_SCANCODE_KP_3, scan::kPageDown, 0x76},
-    {SDLK_INSERT, SDL_SCANCODE_KP_0, scan::kInsert, 0},
-    {SDLK_DELETE, SDL_SCANCODE_KP_PERIOD, scan::kDelete, 0},
+    {SDLK_HOME, SDL_SCANCODE_KP_7, key::kHome},
+    {SDLK_UP, SDL_SCANCODE_KP_8, key::kUp},
+    {SDLK_PAGEUP, SDL_SCANCODE_KP_9, key::kPageUp},
+    {SDLK_LEFT, SDL_SCANCODE_KP_4, key::kLeft},
+    {SDLK_RIGHT, SDL_SCANCODE_KP_6, key::kRight},
+    {SDLK_END, SDL_SCANCODE_KP_1, key::kEnd},
+    {SDLK_DOWN, SDL_SCANCODE_KP_2, key::kDown},
+    {SDLK_PAGEDOWN, SDL_SCANCODE_KP_3, key::kPageDown},
+    {SDLK_INSERT, SDL_SCANCODE_KP_0, key::kInsert},
+    {SDLK_DELETE, SDL_SCANCODE_KP_PERIOD, key::kDelete},
 };
 
 // Keypad keys that type a character: the character arrives as text, with the
 // keypad's own scan code rather than that of the main key.
 struct KeypadKey {
   SDL_Scancode code;
-  uint8_t scan;
+  uint8_t key;
   bool numLockOnly;
 };
 constexpr KeypadKey kKeypadKeys[] = {
@@ -52,44 +50,11 @@ constexpr KeypadKey kKeypadKeys[] = {
     {SDL_SCANCODE_KP_DIVIDE, 0x35, false},
 };
 
-// F1..F10 plain, with Shift, with Ctrl, with Alt.
-constexpr uint8_t kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68;
-
-// Ctrl with a key of the main block (Ctrl-C excepted: it is the break).
-WindowKey CtrlCombination(SDL_Keycode sym) {
-  if (sym >= SDLK_a && sym <= SDLK_z) {
-    auto letter = static_cast<uint8_t>(sym);
-    return Store(static_cast<uint8_t>(letter - 'a' + 1), keyboard::ScanCodeOf(letter));
-  }
-  switch (sym) {
-    case SDLK_LEFTBRACKET:
-      return Store(27, 0x1A);
-    case SDLK_BACKSLASH:
-      return Store(28, 0x2B);
-    case SDLK_RIGHTBRACKET:
-      return Store(29, 0x1B);
-    case SDLK_6:
-      return Store(30, 0x07);
-    case SDLK_MINUS:
-      return Store(31, 0x0C);
-    case SDLK_2:
-      return Extended(0x03);
-    case SDLK_SPACE:
-      return Store(' ', scan::kSpace);
-    default:
-      return {};
-  }
-}
-
-// Alt with a key of the main block: letters, digits, minus and equals.
-WindowKey AltCombination(SDL_Keycode sym) {
-  if (sym >= SDLK_a && sym <= SDLK_z)
-    return Extended(keyboard::ScanCodeOf(static_cast<uint8_t>(sym)));
-  if (sym >= SDLK_1 && sym <= SDLK_9) return Extended(static_cast<uint8_t>(0x78 + (sym - SDLK_1)));
-  if (sym == SDLK_0) return Extended(0x81);
-  if (sym == SDLK_MINUS) return Extended(0x82);
-  if (sym == SDLK_EQUALS) return Extended(0x83);
-  return {};
+// The PC key of a key of the main block, by the character its key code
+// names (the desktop's layout), or 0.
+uint8_t MainKeyOf(SDL_Keycode sym) {
+  if (sym < 32 || sym > 126) return 0;
+  return keyboard::TypedKeystroke(static_cast<uint8_t>(sym)).scan;
 }
 
 }  // namespace
@@ -127,23 +92,17 @@ WindowKey WindowKeyMapper::KeyDown(SDL_Keycode sym, SDL_Scancode code, uint16_t 
   }
   if (ctrl && !anyAlt && sym == SDLK_c) return {WindowKey::kBreak};
 
-  if (enter) return Store(ctrl ? 10 : 13, scan::kEnter);
-  if (sym == SDLK_ESCAPE) return Store(keyboard::kEscCode, scan::kEsc);
-  if (sym == SDLK_BACKSPACE) return Store(ctrl ? 127 : 8, scan::kBackspace);
-  if (sym == SDLK_TAB) return shift ? Extended(scan::kTab) : Store(9, scan::kTab);
+  Shift shifts = keyboard::ShiftOf(shift, ctrl, alt);
+  if (enter) return Store(keyboard::KeystrokeOf(key::kEnter, shifts));
+  if (sym == SDLK_ESCAPE) return Store(keyboard::KeystrokeOf(key::kEsc, shifts));
+  if (sym == SDLK_BACKSPACE) return Store(keyboard::KeystrokeOf(key::kBackspace, shifts));
+  if (sym == SDLK_TAB) return Store(keyboard::KeystrokeOf(key::kTab, shifts));
   if (sym >= SDLK_F1 && sym <= SDLK_F10) {
-    auto n = static_cast<uint8_t>(sym - SDLK_F1);
-    if (alt) return Extended(static_cast<uint8_t>(kAltF1 + n));
-    if (ctrl) return Extended(static_cast<uint8_t>(kCtrlF1 + n));
-    if (shift) return Extended(static_cast<uint8_t>(kShiftF1 + n));
-    return Extended(static_cast<uint8_t>(scan::kF1 + n));
+    return Store(keyboard::KeystrokeOf(static_cast<uint8_t>(key::kF1 + (sym - SDLK_F1)), shifts));
   }
   for (const EditingKey& k : kEditingKeys) {
     bool keypadEditing = code == k.keypad && !numLock;
-    if (sym != k.sym && !keypadEditing) continue;
-    if (alt) return {};
-    if (ctrl) return k.ctrl ? Extended(k.ctrl) : WindowKey{};
-    return Extended(k.plain);
+    if (sym == k.sym || keypadEditing) return Store(keyboard::KeystrokeOf(k.key, shifts));
   }
 
   if (ctrl || alt) {
@@ -151,10 +110,10 @@ WindowKey WindowKeyMapper::KeyDown(SDL_Keycode sym, SDL_Scancode code, uint16_t 
     // is not a second keystroke.
     swallowText_ = true;
     if (ctrl && alt) return {};
-    return ctrl ? CtrlCombination(sym) : AltCombination(sym);
+    return Store(keyboard::KeystrokeOf(MainKeyOf(sym), shifts));
   }
   for (const KeypadKey& k : kKeypadKeys) {
-    if (code == k.code && (numLock || !k.numLockOnly)) keypadScan_ = k.scan;
+    if (code == k.code && (numLock || !k.numLockOnly)) keypadScan_ = k.key;
   }
   return {};
 }
@@ -171,9 +130,9 @@ int WindowKeyMapper::Text(const char* utf8, WindowKey* out, int max) {
     // Only ASCII is typed on the PC's US keyboard; other characters (and the
     // continuation bytes of their UTF-8 sequences) are dropped.
     if (c < 32 || c > 126) continue;
-    uint8_t scanCode = keypadScan_ ? keypadScan_ : keyboard::ScanCodeOf(c);
+    uint8_t scanCode = keypadScan_ ? keypadScan_ : keyboard::TypedKeystroke(c).scan;
     keypadScan_ = 0;
-    out[n++] = Store(c, scanCode);
+    out[n++] = {WindowKey::kStore, c, scanCode};
   }
   return n;
 }
