@@ -123,7 +123,7 @@ WebKey TranslateTypedText(std::string_view c) {
 }
 
 WebKey TapKey() {
-  return Extended(scan::kF1);
+  return Store(keyboard::KeystrokeOf(key::kF1, Shift::kNone));
 }
 
 }  // namespace host
