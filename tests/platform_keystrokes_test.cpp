@@ -63,12 +63,25 @@ TEST(Keystrokes, ACharacterIsTypedByTheFirstKeyThatGivesIt) {
     uint8_t ascii;
     uint16_t word;
   } cases[] = {
-      {'a', 0x1E61}, {'A', 0x1E41}, {'$', 0x0524}, {' ', 0x3920}, {'*', 0x092A},  // Shift+8 before
-                                                                                  // the keypad's
-                                                                                  // star
+      {'a', 0x1E61},
+      {'A', 0x1E41},
+      {'$', 0x0524},
+      {' ', 0x3920},
+      {'*', 0x092A},  // Shift+8 before
+                      // the keypad's
+                      // star
       {'+', 0x0D2B},  // Shift+= before the keypad's plus
-      {'-', 0x0C2D}, {13, 0x1C0D},  {8, 0x0E08},   {9, 0x0F09},   {27, 0x011B},  {1, 0x1E01},
-      {26, 0x2C1A},  {10, 0x1C0A},  {127, 0x0E7F}, {0, 0},        {0x80, 0},
+      {'-', 0x0C2D},
+      {13, 0x1C0D},
+      {8, 0x0E08},
+      {9, 0x0F09},
+      {27, 0x011B},
+      {1, 0x1E01},
+      {26, 0x2C1A},
+      {10, 0x1C0A},
+      {127, 0x0E7F},
+      {0, 0},
+      {0x80, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(keyboard::TypedKeystroke(c.ascii), W(c.word)) << int{c.ascii};
