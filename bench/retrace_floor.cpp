@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
   XMapWindow(d, w);
   GC gc = XCreateGC(d, w, 0, nullptr);
   XShmSegmentInfo shm{};
-  XImage* image = XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap,
-                                  nullptr, &shm, static_cast<unsigned>(side),
-                                  static_cast<unsigned>(side));
+  XImage* image =
+      XShmCreateImage(d, DefaultVisual(d, screen), DefaultDepth(d, screen), ZPixmap, nullptr, &shm,
+                      static_cast<unsigned>(side), static_cast<unsigned>(side));
   if (!image) return Fail("cannot make a shared memory image");
   shm.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * image->height,
                      IPC_CREAT | 0600);
@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
     }
     // A picture that changes: one colour a retrace.
     std::memset(image->data, n & 0xFF, static_cast<size_t>(image->bytes_per_line) * side);
-    XShmPutImage(d, w, gc, image, 0, 0, (n * 7) % (windowW - side), 0,
-                 static_cast<unsigned>(side), static_cast<unsigned>(side), False);
+    XShmPutImage(d, w, gc, image, 0, 0, (n * 7) % (windowW - side), 0, static_cast<unsigned>(side),
+                 static_cast<unsigned>(side), False);
     XFlush(d);
     n++;
   }
