@@ -78,6 +78,11 @@ bool Remove(const std::string& path);
 // place: a run that dies midway leaves the old file, never half of one.
 // The file must be there and writable; false with errno set.
 bool ReplaceWhole(const std::string& path, const std::string& bytes);
+// The system's own folder for a kind of the person's files, named by its
+// XDG key ("XDG_PICTURES_DIR", "XDG_VIDEOS_DIR"): on Windows the Known
+// Folder (Pictures, Videos); empty on POSIX, where the XDG directories are
+// the host's to find, and for a kind the system has no folder for.
+std::string KnownFolder(const std::string& xdgKey);
 // A new directory of its own for scratch files, named after `stem`, in the
 // system's place for them; empty with errno set when none can be made.
 std::string MakeScratchDirectory(const std::string& stem);

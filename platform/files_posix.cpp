@@ -190,6 +190,10 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes) {
   return ok;
 }
 
+std::string KnownFolder(const std::string&) {
+  return {};
+}
+
 std::string MakeScratchDirectory(const std::string& stem) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + ".XXXXXX";

@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include <cerrno>
 
@@ -298,6 +301,23 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes) {
     errno = saved ? saved : EIO;
   }
   return ok;
+}
+
+std::string KnownFolder(const std::string& xdgKey) {
+  const KNOWNFOLDERID* id = xdgKey == "XDG_PICTURES_DIR" ? &FOLDERID_Pictures
+                            : xdgKey == "XDG_VIDEOS_DIR" ? &FOLDERID_Videos
+                                                         : nullptr;
+  wchar_t* path = nullptr;
+  if (!id || SHGetKnownFolderPath(*id, KF_FLAG_CREATE, nullptr, &path) != S_OK) {
+    CoTaskMemFree(path);
+    return {};
+  }
+  std::string s = Narrow(path, wcslen(path));
+  CoTaskMemFree(path);
+  for (char& c : s) {
+    if (c == '\\') c = '/';
+  }
+  return s;
 }
 
 std::string MakeScratchDirectory(const std::string& stem) {

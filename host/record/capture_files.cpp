@@ -25,6 +25,9 @@ bool MakeDirectory(const std::string& path) {
 }  // namespace
 
 std::string UserDirectory(const char* key) {
+  // Windows has a folder of its own for each kind (its Known Folders).
+  std::string known = files::KnownFolder(key);
+  if (!known.empty()) return known;
   // The environment first: a session that sets it means it.
   const char* set = std::getenv(key);
   if (set && *set == '/') return set == Home() ? std::string() : std::string(set);

@@ -1,6 +1,7 @@
 // Windows has no X server and no GL probe: the window's X11 link and its
 // image output are never made there, and GL is asked of SDL's renderer
-// itself. What the window's code names of them is here, answering "none".
+// itself. What the window's code names of them is here, answering "none"
+// (a change of x11_output.h is made here too).
 #include <memory>
 
 #include "host/window/gl_probe.h"
@@ -19,7 +20,8 @@ void X11Output::Release() {}
 bool X11Output::Resize(int, int) {
   return false;
 }
-void X11Output::Send(const render::PictureRect*, int) {}
+void X11Output::Send(const render::PictureRect*, int, int, int) {}
+void X11Output::FillBlack(const render::PictureRect*, int) {}
 bool X11Output::HasWindowManager() {
   return true;
 }

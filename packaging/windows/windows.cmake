@@ -36,7 +36,7 @@ endfunction()
 quor_windows_sources(QUOR_PLATFORM_SOURCES platform/*.cpp)
 add_library(quorplatform STATIC ${QUOR_PLATFORM_SOURCES})
 target_include_directories(quorplatform PUBLIC ${CMAKE_SOURCE_DIR} ${P}/include)
-target_link_libraries(quorplatform PUBLIC win_zlib)
+target_link_libraries(quorplatform PUBLIC win_zlib -lshell32 -lole32 -luuid)
 # Data is looked for beside the program, then in the current directory;
 # there is no installed data directory.
 set_source_files_properties(platform/pc.cpp PROPERTIES COMPILE_DEFINITIONS QUORDEMO_DATA_DIR="")
