@@ -5,6 +5,7 @@
 // POSIX and X11 only: Windows starts its window where it is asked for.
 #ifndef _WIN32
 
+#include <SDL.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 // Xlib last: its macros clash with everything.
@@ -69,12 +69,20 @@ class WindowAside final : public Window {
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    thread_ = std::thread([this, start = std::move(start)] { up_ = start(); });
+    // An SDL thread, so that what SDL keeps for the thread (its error text) goes with it.
+    start_ = std::move(start);
+    thread_ = SDL_CreateThread(
+        [](void* self) {
+          auto* aside = static_cast<WindowAside*>(self);
+          aside->up_ = aside->start_();
+          return 0;
+        },
+        "window start", this);
+    if (!thread_) up_ = start_();  // no thread to be had: the start is made here
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
   ~WindowAside() override {
-    if (!thread_.joinable()) return;
-    thread_.join();
+    if (!Join()) return;
     if (up_ && stop_) stop_();
   }
 
@@ -137,9 +145,16 @@ class WindowAside final : public Window {
   }
 
  private:
+  // Waits for the start once; answers whether it had not been waited for.
+  bool Join() {
+    if (joined_) return false;
+    joined_ = true;
+    if (thread_) SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
+    return true;
+  }
   Window* Ready() {
-    if (thread_.joinable()) {
-      thread_.join();
+    if (Join()) {
       if (up_) {
         window_ = make_();
         if (window_ && onCapture_) window_->OnCapture(onCapture_);
@@ -154,7 +169,9 @@ class WindowAside final : public Window {
   std::function<std::unique_ptr<Window>()> make_;
   std::function<void()> failed_;
   std::function<void()> stop_;
-  std::thread thread_;
+  std::function<bool()> start_;
+  SDL_Thread* thread_ = nullptr;
+  bool joined_ = false;
   bool up_ = false;  // written by the thread, read after the join
   std::unique_ptr<Window> window_;
   std::function<void(Capture)> onCapture_;
