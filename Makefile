@@ -1,4 +1,4 @@
-# make run: install what is missing, build, run the demo.
+# make run: install what building and running needs, build the program, run the demo.
 # make test: install what is missing, build, run every test, then the CI steps.
 # make check: build, run the unit tests (in-process, seconds): the daily loop.
 # make unit: build, run every test of ctest (unit and slow), no CI step.
@@ -38,13 +38,18 @@ WINDOWS_BUILD ?= build-windows
 .PHONY: run test check unit build deps bench data clean install web web-run windows fuzz $(CI_STEPS)
 
 deps:
-	@bash tools/install-deps.sh
+	@bash tools/install-deps.sh test
 
+# Everything: the program, the tests, the benchmarks, the data generators.
 build: deps
-	@cmake --preset default -B $(BUILD) >/dev/null
+	@cmake --preset default -B $(BUILD) -DQUOR_TESTS=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only what building and running the program needs, and only the program.
+run:
+	@bash tools/install-deps.sh run
+	@cmake --preset default -B $(BUILD) -DQUOR_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target program
 	cd $(BUILD) && ./quordemo
 
 check: build

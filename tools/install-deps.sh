@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
-# Nothing is downloaded any other way.
+# Installs the Debian packages a build needs, when missing. Nothing is
+# downloaded any other way.
+#
+#   tools/install-deps.sh run    what building and running the program needs
+#   tools/install-deps.sh test   that and what the tests and CI steps need (the default)
 set -euo pipefail
-packages=(
-  # build
-  cmake g++ make ninja-build pkg-config libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libx11-dev libxext-dev
-  libxtst-dev
-  # data generators
-  libfreetype-dev fonts-dejavu-core
-  # tests: window, sound, video, second compiler, sanitizers, fuzzing, memcheck
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils sox ffmpeg clang clang-tidy
-  clang-format-14 llvm
-  libclang-rt-14-dev valgrind
+set_name=${1:-test}
+# Building the program and running it.
+run_packages=(
+  cmake g++ make ninja-build pkg-config libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libx11-dev
+  libxext-dev gzip
+)
+# The tests and every CI step on top.
+test_packages=(
+  # tests: window through XTest, data generators, sound, video
+  libxtst-dev libfreetype-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-utils sox ffmpeg
+  # second compiler, tidy, format, sanitizers, fuzzing, memcheck
+  clang clang-tidy clang-format-14 llvm libclang-rt-14-dev valgrind
   # fetching and building Debian's own libxmp source (fuzzing, web)
   dpkg-dev xz-utils
   # packaging checks
@@ -21,6 +27,14 @@ packages=(
   # the Windows build and its tests under wine
   g++-mingw-w64-x86-64-posix wine wine64 xdotool
 )
+case "$set_name" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "install-deps: the set is run or test, not $set_name" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
