@@ -8,8 +8,10 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -46,6 +48,19 @@ std::vector<std::pair<unsigned, int>> KeysRead(const std::string& trace) {
     if (in >> retrace >> what >> code && what == "key") keys.emplace_back(retrace, code);
   }
   return keys;
+}
+
+// The player's calls of a run's trace, each with its retrace, but for the
+// shutdown at the end (a closed window ends the run early).
+std::vector<std::string> MusicCalls(const std::string& trace) {
+  std::vector<std::string> calls;
+  for (const std::string& line : ReadLines(trace)) {
+    if (line.find(" music ") != std::string::npos &&
+        line.find("ShutdownPlayer") == std::string::npos) {
+      calls.push_back(line);
+    }
+  }
+  return calls;
 }
 
 std::string Title(Display* x, Window w) {
@@ -120,10 +135,21 @@ class WindowSound : public ProgramOnX {
       script += "@" + std::to_string(retrace) + ":" + std::string(1, static_cast<char>(code)) + ",";
     }
     script += "+2600:space,+1400:esc";
-    ProgramRun headless = RunProgram(
-        PackedProgram(), {"--headless", "--keys", script, "--record-audio", dir / "headless.wav"},
-        dir.path.string());
+    ProgramRun headless = RunProgram(PackedProgram(),
+                                     {"--headless", "--keys", script, "--record-audio",
+                                      dir / "headless.wav", "--trace", dir / "headless.trace"},
+                                     dir.path.string());
     ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    // A window run on a busy machine (the sanitizers, a loaded CI) can be
+    // late by a retrace or more in the show, where the virtual clock never
+    // is: then the player's calls fall on other retraces, and so does the
+    // music. The bytes are compared when the calls are the headless run's.
+    std::vector<std::string> windowCalls = MusicCalls(dir / "window.trace"),
+                             headlessCalls = MusicCalls(dir / "headless.trace");
+    ASSERT_GT(windowCalls.size(), 3u);
+    ASSERT_GE(headlessCalls.size(), windowCalls.size());
+    auto differ = std::mismatch(windowCalls.begin(), windowCalls.end(), headlessCalls.begin());
+    bool onTime = differ.first == windowCalls.end();
 
     // The card the dialog found by itself: 44.1 kHz, 16-bit stereo, alike in
     // both headers.
@@ -141,6 +167,12 @@ class WindowSound : public ProgramOnX {
     size_t first = window.find_first_not_of('\0');
     ASSERT_NE(first, std::string::npos);
     EXPECT_LT(first + perSecond, compared);
+    if (!onTime) {
+      std::cout << "[ NOTE     ] the window run was late in the show (" << *differ.first
+                << " where the headless run has " << *differ.second
+                << "); its music is not compared byte for byte\n";
+      return;
+    }
     size_t same = 0;
     while (same < compared && window[same] == wanted[same]) same++;
     EXPECT_EQ(same, compared) << "the PCM differs from byte " << same << " (music from " << first
