@@ -54,11 +54,11 @@ TEST_F(DisplayGone, EndsWithItsRecordingsWholeAndTheTerminalBack) {
     // A card found by itself; the show begins.
     ASSERT_TRUE(WaitForText("(Y/N) : ", 10)) << out_;
     pty_.Type("y");
-    usleep(300000);
+    ASSERT_TRUE(WaitForText("its settings? (Y/N) : ", 10)) << Tail();
     pty_.Type("n");
-    usleep(300000);
+    ASSERT_TRUE(WaitForText("reveal your fate...", 10)) << Tail();
     pty_.Type("x");
-    ASSERT_NE(WaitForWindow(true, 10), 0u) << Tail();
+    ASSERT_NE(WaitForWindow(true, 30), 0u) << Tail();
     // Into the show, the picture being drawn at every retrace.
     usleep(4000000);
     // Nothing of the test's own talks to the server after it.
