@@ -115,6 +115,9 @@ add_custom_target(program ALL DEPENDS ${CMAKE_BINARY_DIR}/quordemo.exe ${CMAKE_B
 # Windows line ends and the licences of what the program carries.
 set(QUOR_ZIP_NAME quordemo-${PROJECT_VERSION}-win64)
 set(QUOR_ZIP_DIR ${CMAKE_BINARY_DIR}/zip/${QUOR_ZIP_NAME})
+# Read when configuring; a change of it configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt)
 file(READ ${CMAKE_SOURCE_DIR}/packaging/windows/README.txt QUOR_README)
 string(REPLACE "@VERSION@" "${PROJECT_VERSION}" QUOR_README "${QUOR_README}")
 string(REPLACE "\n" "\r\n" QUOR_README "${QUOR_README}")
