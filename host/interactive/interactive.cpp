@@ -10,8 +10,7 @@
 #include "host/record/framelog.h"
 #include "host/record/recording_tap.h"
 #include "host/settings_file.h"
-#include "host/sound/sdl_audio.h"
-#include "host/sound/speaker_mix.h"
+#include "host/sound/card_speakers.h"
 #include "host/tty/terminal.h"
 #include "host/window/display_loss.h"
 #include "host/window/window.h"
@@ -29,11 +28,9 @@ class InteractiveHost final : public pc::Host {
                   const host::HostOptions& options, bool textInWindow)
       : window_(std::move(window)),
         terminal_(std::move(terminal)),
-        audio_(CreateSdlAudio(options.audioDevice)),
+        card_(options.audioDevice, options.volume, options.stereoSeparation, tap_),
         tap_(options, *this),
         waits_(*terminal_),
-        volume_(options.volume),
-        separation_(options.stereoSeparation),
         settingsFile_(options.settingsFile),
         remember_(options.remember && !options.settingsFile.empty()),
         textInWindow_(textInWindow) {
@@ -121,38 +118,16 @@ class InteractiveHost final : public pc::Host {
   // The card is there whether or not this machine has speakers for it: the
   // dialog's answers decide, as they always did.
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
-    if (!audio_) return false;
-    // A recording hears what the card plays: the pull goes through the tap.
-    tap_.CardOpens(format, pull, user, retrace_);
-    speakers_.Start(format, volume_, separation_);
-    if (!audio_->Open(format, DevicePull, this)) {
-      if (!toldNoDevice_) {
-        std::fprintf(stderr, "quordemo: no sound device (%s): the show plays without sound\n",
-                     audio_->Failure().c_str());
-        toldNoDevice_ = true;
-      }
-      tap_.PlaysWithoutDevice(retrace_);
-      return true;
-    }
-    tap_.DevicePlays(Now());
-    return true;
+    return card_.Open(format, pull, user, retrace_, Now());
   }
-  void CloseSound() override {
-    if (audio_) audio_->Close();
-    tap_.CardCloses();
-  }
-  void LockSound() override {
-    if (audio_) audio_->Lock();
-  }
-  void UnlockSound() override {
-    if (audio_) audio_->Unlock();
-  }
+  void CloseSound() override { card_.Close(); }
+  void LockSound() override { card_.Lock(); }
+  void UnlockSound() override { card_.Unlock(); }
 
   void Shutdown() override {
     if (down_) return;
     down_ = true;
-    if (audio_) audio_->Close();
-    audio_.reset();
+    card_.Shutdown();
     tap_.Close();
     bool endScreen = textInWindow_ && mode_ == pc::kTextMode && text_.Drawn();
     if (endScreen) HoldEndScreen();
@@ -173,19 +148,6 @@ class InteractiveHost final : public pc::Host {
   }
 
  private:
-  // The device's thread: the card's output into the recordings as it is,
-  // then to the speakers at the listener's level. While the machine is paused
-  // the card does not play and the speakers fade out.
-  static void DevicePull(void* self, uint8_t* out, int bytes) {
-    auto* host = static_cast<InteractiveHost*>(self);
-    if (host->speakers_.Paused()) {
-      host->speakers_.Hold(out, bytes);
-      return;
-    }
-    host->tap_.Pull(out, bytes);
-    host->speakers_.Play(out, bytes);
-  }
-
   // Pause in the window: the machine stops where it is (no retrace begins,
   // the card does not play, the speakers fade out) until the same key again.
   // Recordings hold still with it: their timeline is the machine's.
@@ -193,15 +155,13 @@ class InteractiveHost final : public pc::Host {
     if (down_) return;
     bool paused = !waits_.Paused();
     waits_.Pause(paused);
-    speakers_.SetPaused(paused);
+    card_.SetPaused(paused);
     window_->SetPaused(paused);
   }
 
   // Ctrl+Plus and Ctrl+Minus: the speakers' level, told in the title.
   void ChangeVolume(int by) {
-    volume_ = std::clamp(volume_ + by, 0, 100);
-    speakers_.SetVolume(volume_);
-    window_->FlashTitle("volume " + std::to_string(volume_));
+    window_->FlashTitle("volume " + std::to_string(card_.ChangeVolume(by)));
   }
 
   void ShowWindow(bool shown) {
@@ -224,12 +184,9 @@ class InteractiveHost final : public pc::Host {
 
   std::unique_ptr<Window> window_;
   std::unique_ptr<Terminal> terminal_;
-  std::unique_ptr<SdlAudio> audio_;
+  CardSpeakers card_;
   RecordingTap tap_;
   Waits waits_;  // made last: the program's time begins here
-  SpeakerMix speakers_;
-  int volume_, separation_;  // the speakers' level and stereo separation, 0..100
-  bool toldNoDevice_ = false;
   // The settings file, and whether the window's placement is kept there.
   const std::string settingsFile_;
   const bool remember_;

@@ -19,8 +19,7 @@
 #include "host/record/recording_tap.h"
 #include "host/settings_file.h"
 #include "host/signals.h"
-#include "host/sound/sdl_audio.h"
-#include "host/sound/speaker_mix.h"
+#include "host/sound/card_speakers.h"
 #include "host/window/window.h"
 #include "host/window/window_text.h"
 
@@ -31,10 +30,8 @@ class WindowHost final : public pc::Host {
  public:
   WindowHost(std::unique_ptr<Window> window, const host::HostOptions& options)
       : window_(std::move(window)),
-        audio_(CreateSdlAudio(options.audioDevice)),
+        card_(options.audioDevice, options.volume, options.stereoSeparation, tap_),
         tap_(options, *this),
-        volume_(options.volume),
-        separation_(options.stereoSeparation),
         settingsFile_(options.settingsFile),
         remember_(options.remember && !options.settingsFile.empty()) {
     CatchEndSignals(nullptr);
@@ -109,37 +106,16 @@ class WindowHost final : public pc::Host {
   void TeletypeOutput(const char*, int) override {}
 
   bool OpenSound(const pc::SoundFormat& format, pc::SoundPull pull, void* user) override {
-    if (!audio_) return false;
-    tap_.CardOpens(format, pull, user, retrace_);
-    speakers_.Start(format, volume_, separation_);
-    if (!audio_->Open(format, DevicePull, this)) {
-      if (!toldNoDevice_) {
-        std::fprintf(stderr, "quordemo: no sound device (%s): the show plays without sound\n",
-                     audio_->Failure().c_str());
-        toldNoDevice_ = true;
-      }
-      tap_.PlaysWithoutDevice(retrace_);
-      return true;
-    }
-    tap_.DevicePlays(Now());
-    return true;
+    return card_.Open(format, pull, user, retrace_, Now());
   }
-  void CloseSound() override {
-    if (audio_) audio_->Close();
-    tap_.CardCloses();
-  }
-  void LockSound() override {
-    if (audio_) audio_->Lock();
-  }
-  void UnlockSound() override {
-    if (audio_) audio_->Unlock();
-  }
+  void CloseSound() override { card_.Close(); }
+  void LockSound() override { card_.Lock(); }
+  void UnlockSound() override { card_.Unlock(); }
 
   void Shutdown() override {
     if (down_) return;
     down_ = true;
-    if (audio_) audio_->Close();
-    audio_.reset();
+    card_.Shutdown();
     tap_.Close();
     if (mode_ == pc::kTextMode && text_.Drawn()) HoldEndScreen();
     int w = 0, h = 0;
@@ -157,16 +133,6 @@ class WindowHost final : public pc::Host {
  private:
   static constexpr int64_t kKeySliceUs = 100000;
 
-  static void DevicePull(void* self, uint8_t* out, int bytes) {
-    auto* host = static_cast<WindowHost*>(self);
-    if (host->speakers_.Paused()) {
-      host->speakers_.Hold(out, bytes);
-      return;
-    }
-    host->tap_.Pull(out, bytes);
-    host->speakers_.Play(out, bytes);
-  }
-
   // The last text page stays in the window, blinking, until a key or until the
   // window is closed (or the program is told to end).
   void HoldEndScreen() {
@@ -179,11 +145,8 @@ class WindowHost final : public pc::Host {
   }
 
   std::unique_ptr<Window> window_;
-  std::unique_ptr<SdlAudio> audio_;
+  CardSpeakers card_;
   RecordingTap tap_;
-  SpeakerMix speakers_;
-  int volume_, separation_;
-  bool toldNoDevice_ = false;
   const std::string settingsFile_;
   const bool remember_;
   int64_t start_ = 0;
