@@ -19,6 +19,15 @@ using RestoreFn = void (*)();
 void CatchEndSignals(RestoreFn restore);
 // Puts the dispositions back as they were.
 void ReleaseEndSignals();
+#ifdef _WIN32
+// Windows: Ctrl-C and Ctrl-Break typed into the console the program runs
+// in are the person's keys (the PC's Ctrl-Break), not ends from outside:
+// while `onBreak` is set each one is handed to it, on the control handler's
+// thread, and the program goes on. Null: they end the program as the other
+// control events do.
+using BreakFn = void (*)();
+void CatchConsoleBreaks(BreakFn onBreak);
+#endif
 // The signal that asked the program to end, or 0.
 int EndSignal();
 // "SIGTERM"; a real-time signal as kill -l names it ("SIGRTMIN+3",

@@ -18,11 +18,18 @@ namespace host {
 namespace {
 
 RestoreFn Restore = nullptr;
+std::atomic<BreakFn> OnBreak{nullptr};
 std::atomic<DWORD> Caught{0};  // the control event + 1, 0 for none
 bool Installed = false, Filtering = false;
 LPTOP_LEVEL_EXCEPTION_FILTER OldFilter = nullptr;
 
 BOOL WINAPI OnControl(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+    if (BreakFn onBreak = OnBreak.load()) {
+      onBreak();
+      return TRUE;
+    }
+  }
   if (Caught.load() != 0) {
     // The person has asked twice: no more waiting for the finish.
     framelog::FlushFromSignal();
@@ -61,6 +68,10 @@ void ReleaseEndSignals() {
   if (Filtering) SetUnhandledExceptionFilter(OldFilter);
   Installed = Filtering = false;
   Restore = nullptr;
+}
+
+void CatchConsoleBreaks(BreakFn onBreak) {
+  OnBreak = onBreak;
 }
 
 int EndSignal() {

@@ -30,6 +30,7 @@ cd "$root" || { echo "check-layers: $root: no such directory" >&2; exit 2; }
 declare -A host_floor=(
   [host]=core [host/record]=core [host/terminal]=core
   [host/interactive]=device [host/window]=device [host/tty]=device [host/sound]=device
+  [host/console]=device
   [host/render]=render
   [host/web]=web [host/web/compat]=web
   [host/windows]=device

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "host/interactive/text_device.h"
 #include "host/interactive/waits.h"
 #include "host/record/framelog.h"
 #include "host/record/recording_tap.h"
 #include "host/settings_file.h"
 #include "host/sound/card_speakers.h"
-#include "host/tty/terminal.h"
 #include "host/window/display_loss.h"
 #include "host/window/window.h"
 #include "host/window/window_text.h"
@@ -24,7 +24,7 @@ constexpr int kVolumeStep = 10;
 
 class InteractiveHost final : public pc::Host {
  public:
-  InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<Terminal> terminal,
+  InteractiveHost(std::unique_ptr<Window> window, std::unique_ptr<TextDevice> terminal,
                   const host::HostOptions& options, bool textInWindow)
       : window_(std::move(window)),
         terminal_(std::move(terminal)),
@@ -183,7 +183,7 @@ class InteractiveHost final : public pc::Host {
   }
 
   std::unique_ptr<Window> window_;
-  std::unique_ptr<Terminal> terminal_;
+  std::unique_ptr<TextDevice> terminal_;
   CardSpeakers card_;
   RecordingTap tap_;
   Waits waits_;  // made last: the program's time begins here
@@ -208,10 +208,9 @@ std::unique_ptr<pc::Host> CreateInteractiveHost(const HostOptions& options) {
                  "quordemo: no display for the window; use --headless to run without one\n");
     return nullptr;
   }
-  auto terminal =
-      std::make_unique<Terminal>(STDIN_FILENO, STDOUT_FILENO, ColourDepthFromEnvironment());
+  std::unique_ptr<TextDevice> terminal = TextDevice::Standard();
   // Started from a desktop (no terminal to type into) the window is the screen.
-  bool textInWindow = options.windowText || !isatty(STDIN_FILENO);
+  bool textInWindow = options.windowText || !terminal->PersonTypes();
   return std::make_unique<InteractiveHost>(std::move(window), std::move(terminal), options,
                                            textInWindow);
 }

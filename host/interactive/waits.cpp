@@ -1,10 +1,6 @@
 #include "host/interactive/waits.h"
 
-#include <sys/prctl.h>
-#include <sys/timerfd.h>
-#include <time.h>
-#include <unistd.h>
-
+#include "host/interactive/wait_clock.h"
 #include "platform/host.h"
 
 namespace host {
@@ -21,16 +17,15 @@ constexpr int64_t kPausedSliceUs = 100000;
 
 }  // namespace
 
-Waits::Waits(Terminal& terminal) : terminal_(terminal) {
-  // Sleeps end when asked, not up to 50 us later: the retraces are seen on
-  // time.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+Waits::Waits(TextDevice& terminal) : terminal_(terminal) {
+  TightenSleeps();
   start_ = MonotonicUs();
-  clock_ = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+  clock_ = OpenDeadlineTimer();
 }
 
 Waits::~Waits() {
-  if (clock_ >= 0) close(clock_);
+  CloseDeadlineTimer(clock_);
+  LetSleepsSlack();
 }
 
 void Waits::Until(int64_t deadline) {
@@ -145,10 +140,7 @@ void Waits::HoldWhilePaused() {
 bool Waits::ArmClock(int64_t at) {
   if (at == armedAt_) return true;
   armedAt_ = -1;
-  itimerspec when{};
-  when.it_value.tv_sec = at / 1000000;
-  when.it_value.tv_nsec = (at % 1000000) * 1000;
-  if (timerfd_settime(clock_, TFD_TIMER_ABSTIME, &when, nullptr) != 0) return false;
+  if (!SetDeadlineTimer(clock_, at)) return false;
   armedAt_ = at;
   return true;
 }

@@ -6,14 +6,14 @@
 #include <cstdint>
 
 #include "host/clock.h"
-#include "host/tty/terminal.h"
+#include "host/interactive/text_device.h"
 #include "host/window/window.h"
 
 namespace host {
 
 class Waits {
  public:
-  explicit Waits(Terminal& terminal);
+  explicit Waits(TextDevice& terminal);
   ~Waits();
   Waits(const Waits&) = delete;
   Waits& operator=(const Waits&) = delete;
@@ -57,7 +57,7 @@ class Waits {
     lookedAt_ = when;
   }
 
-  Terminal& terminal_;
+  TextDevice& terminal_;
   Window* window_ = nullptr;
   int64_t start_ = 0;
   int clock_ = -1;        // the retrace timer (timerfd), -1 without one

@@ -106,6 +106,14 @@ Terminal::Terminal(int inFd, int outFd, ColourDepth depth)
   QuerySize();
 }
 
+std::unique_ptr<Terminal> Terminal::Standard() {
+  return std::make_unique<Terminal>(STDIN_FILENO, STDOUT_FILENO, ColourDepthFromEnvironment());
+}
+
+bool Terminal::PersonTypes() const {
+  return isatty(in_) == 1;
+}
+
 Terminal::~Terminal() {
   Restore();
 }

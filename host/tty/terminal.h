@@ -3,6 +3,7 @@
 // cursor restored on every way out, signals included.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ class Terminal {
   // columns when it has none). Output that is no terminal gets plain text.
   Terminal(int inFd, int outFd, ColourDepth depth);
   ~Terminal();
+  // The program's standard input and output, in the environment's colours.
+  static std::unique_ptr<Terminal> Standard();
+
+  // Whether a person types into it (else the window is the screen).
+  bool PersonTypes() const;
 
   // Raw keys without echo; SIGINT, SIGTERM, SIGHUP and every other signal
   // that would end the process end the program at its next wait; a crash

@@ -1,6 +1,8 @@
 // Which backend runs in the Windows program: the headless host when asked
-// for, else everything in the window. The program's own streams are bytes, as on POSIX: the line
-// ends it writes (a trace, a frame log on standard output) are its own.
+// for, else the person's host as on Linux: the console for text mode when
+// started from one, everything in the window when started from Explorer. The program's own streams
+// are bytes, as on POSIX: the line ends it writes (a trace, a frame log on standard output) are its
+// own.
 #include "host/select.h"
 
 #include <fcntl.h>
@@ -11,8 +13,8 @@
 #include <vector>
 
 #include "host/headless.h"
+#include "host/interactive/interactive.h"
 #include "host/sound/sdl_audio.h"
-#include "host/windows/window_host.h"
 
 namespace host {
 namespace {
@@ -28,7 +30,7 @@ const bool BinaryStreams = [] {
 
 std::unique_ptr<pc::Host> CreateHost(const HostOptions& options) {
   if (options.headless) return CreateHeadlessHost(options);
-  return CreateWindowHost(options);
+  return CreateInteractiveHost(options);
 }
 
 int ListAudioDevices() {
