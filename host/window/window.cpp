@@ -42,6 +42,17 @@ void DefaultWindowSize(int usableW, int usableH, int& width, int& height) {
 
 namespace {
 
+// The window's first size: as asked, else one that fits the desktop.
+void FirstSize(int& width, int& height) {
+  if (width > 0 && height > 0) return;
+  width = 1280;
+  height = 960;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    DefaultWindowSize(usable.w, usable.h, width, height);
+  }
+}
+
 class SdlWindow final : public Window {
  public:
   explicit SdlWindow(const WindowSettings& settings)
@@ -152,12 +163,7 @@ class SdlWindow final : public Window {
 
   SDL_Window* MakeSdlWindow() const {
     int w = width_, h = height_;
-    SDL_Rect usable;
-    if (w <= 0 || h <= 0) {
-      w = 1280;
-      h = 960;
-      if (SDL_GetDisplayUsableBounds(0, &usable) == 0) DefaultWindowSize(usable.w, usable.h, w, h);
-    }
+    FirstSize(w, h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // On X11 full screen is asked for once the window is there: without a
     // window manager nobody would answer the request.
@@ -448,9 +454,16 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   // on a display that took the connection, the run ends as without one, as
   // soon as the window is first asked for.
   return StartWindowAside(
-      [answered = std::move(answered)]() mutable {
+      [answered = std::move(answered), settings]() mutable {
         bool up = VideoUp();
         answered.reset();
+        // The image's memory, for the window and full screen, made here
+        // rather than at the mode switch or a toggle.
+        if (up && OnX11()) {
+          int w = settings.width, h = settings.height;
+          FirstSize(w, h);
+          X11Output::ReserveMemory(X11ImageBytes(settings.scaler, w, h));
+        }
         // SDL keeps an error text for each thread that set one; this thread
         // is not SDL's own, so its text goes with it here.
         SDL_TLSCleanup();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "host/window/gl_probe.h"
+#include "host/window/x11_output.h"
 
 namespace host {
 
@@ -113,6 +114,8 @@ std::unique_ptr<WindowOutput> OutputChoice::Open(SDL_Window*& window, X11Output*
     std::fprintf(stderr, "quordemo: cannot draw in the window: %s\n", SDL_GetError());
     return nullptr;
   }
+  // Only the X server's image uses the memory made for it beside the dialog.
+  if (renderer || way_ != Way::kX11) X11Output::FreeReservedMemory();
   if (renderer) {
     // SDL's own renderer on the CPU filters otherwise than a GPU.
     SDL_RendererInfo info;

@@ -60,6 +60,9 @@ std::unique_ptr<WindowOutput> MakeSoftwareRendererOutput(SDL_Renderer* renderer)
 // x11 is the window's own and outlives the output.
 std::unique_ptr<WindowOutput> MakeX11ImageOutput(SDL_Window* window, X11Output& x11);
 std::unique_ptr<WindowOutput> MakeSurfaceOutput(SDL_Window* window);
+// The bytes of the largest image the X server's output needs for a window
+// of windowW x windowH and full screen on any display (SDL's video up).
+size_t X11ImageBytes(render::Scaler scaler, int windowW, int windowH);
 
 // Whether SDL shows its windows through X11.
 bool OnX11();

@@ -1,5 +1,6 @@
 // The picture drawn on the CPU into the X server's image (in shared memory
 // where the server offers it), of which only the changed rectangles are sent.
+#include <algorithm>
 #include <memory>
 
 #include "host/window/window_drawing.h"
@@ -9,19 +10,26 @@
 namespace host {
 namespace {
 
+// The image holds the picture only where the black bars around it are the
+// same at any size (not the whole multiples of integer): full screen on a
+// wide screen they are a quarter of it, which the server fills without an
+// image. An empty picture (the black of a new mode 13h) takes the same
+// rectangle, so that its first frame needs no other image.
+render::PictureRect ImageArea(render::Scaler scaler, int w, int h) {
+  if (scaler == render::Scaler::kInteger) return {0, 0, w, h};
+  return render::FitPicture(w, h);
+}
+
 class X11ImageOutput final : public WindowOutput {
  public:
-  X11ImageOutput(SDL_Window* window, X11Output& x11) : window_(window), x11_(x11) {}
+  X11ImageOutput(SDL_Window* window, X11Output& x11) : window_(window), x11_(x11) {
+    x11_.TakeReservedMemory();
+  }
 
   void Show(WindowPicture& picture, render::Scaler scaler, bool full) override {
     int w, h;
     SDL_GetWindowSize(window_, &w, &h);
-    // The image holds the picture only where the black bars around it are
-    // the same at any size (not the whole multiples of integer): full screen
-    // on a wide screen they are a quarter of it, which the server fills
-    // without an image.
-    render::PictureRect area{0, 0, w, h};
-    if (scaler != render::Scaler::kInteger && !picture.Empty()) area = render::FitPicture(w, h);
+    const render::PictureRect area = ImageArea(scaler, w, h);
     if (x11_.Width() != area.w || x11_.Height() != area.h || area.x != shown_.x ||
         area.y != shown_.y || w != windowW_ || h != windowH_) {
       if (!x11_.Resize(area.w, area.h)) return;
@@ -62,6 +70,19 @@ class X11ImageOutput final : public WindowOutput {
 };
 
 }  // namespace
+
+size_t X11ImageBytes(render::Scaler scaler, int windowW, int windowH) {
+  render::PictureRect largest = ImageArea(scaler, windowW, windowH);
+  size_t bytes = static_cast<size_t>(largest.w) * largest.h * 4;
+  // Full screen on any of the displays.
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); i++) {
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(i, &bounds) != 0) continue;
+    render::PictureRect area = ImageArea(scaler, bounds.w, bounds.h);
+    bytes = std::max(bytes, static_cast<size_t>(area.w) * area.h * 4);
+  }
+  return bytes;
+}
 
 std::unique_ptr<WindowOutput> MakeX11ImageOutput(SDL_Window* window, X11Output& x11) {
   return std::make_unique<X11ImageOutput>(window, x11);

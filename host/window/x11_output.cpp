@@ -2,10 +2,13 @@
 
 #include <SDL_syswm.h>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Xlib's headers last: their macros clash with everything.
@@ -23,7 +26,8 @@ struct X11Output::State {
   int depth = 0;
   GC gc = nullptr;
   XImage* image = nullptr;
-  XShmSegmentInfo segment{};
+  XShmSegmentInfo segment{};  // attached while segmentBytes > 0
+  size_t segmentBytes = 0;
   bool canShare = false;
 };
 
@@ -44,7 +48,40 @@ int ShiftOf(unsigned long mask) {
   return (mask == 0xFF) ? shift : -1;
 }
 
+// The memory reserved beside the dialog, until the first X11Output takes it.
+struct Reserved {
+  int shmid = -1;
+  void* at = nullptr;
+  size_t bytes = 0;
+} Reservation;
+
+// Every page of [at, at + bytes) in memory now, zeroed.
+void Touch(void* at, size_t bytes) {
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+  if (madvise(at, bytes, MADV_POPULATE_WRITE) == 0) return;
+  // An older kernel: a write to each page.
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  auto* bytesAt = static_cast<volatile char*>(at);
+  for (size_t i = 0; i < bytes; i += page) bytesAt[i] = 0;
+}
+
 }  // namespace
+
+void X11Output::ReserveMemory(size_t bytes) {
+  if (bytes == 0 || Reservation.at) return;
+  int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+  if (id < 0) return;
+  void* at = shmat(id, nullptr, 0);
+  // Marked for removal at once: a segment nobody attached would outlive the
+  // program. Linux lets the X server attach it all the same until the last
+  // detach.
+  shmctl(id, IPC_RMID, nullptr);
+  if (at == reinterpret_cast<void*>(-1)) return;
+  Touch(at, bytes);
+  Reservation = {id, at, bytes};
+}
 
 std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -72,69 +109,106 @@ std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
   return out;
 }
 
+void X11Output::TakeReservedMemory() {
+  Reserved kept = std::exchange(Reservation, {});
+  if (kept.at &&
+      !(x_->canShare && x_->segmentBytes == 0 && Attach(kept.shmid, kept.at, kept.bytes))) {
+    shmdt(kept.at);
+  }
+}
+
+void X11Output::FreeReservedMemory() {
+  Reserved kept = std::exchange(Reservation, {});
+  if (kept.at) shmdt(kept.at);
+}
+
+bool X11Output::Attach(int shmid, void* at, size_t bytes) {
+  State& x = *x_;
+  x.segment.shmid = shmid;
+  x.segment.shmaddr = static_cast<char*>(at);
+  x.segment.readOnly = True;
+  // The one round trip of new memory: whether the server could attach it.
+  XSync(x.display, False);
+  AttachFailed = false;
+  auto previous = XSetErrorHandler(OnAttachError);
+  XShmAttach(x.display, &x.segment);
+  XSync(x.display, False);
+  XSetErrorHandler(previous);
+  if (AttachFailed) {
+    x.canShare = false;
+    x.segment = {};
+    return false;
+  }
+  x.segmentBytes = bytes;
+  return true;
+}
+
 X11Output::~X11Output() {
   Release();
   if (x_ && x_->gc) XFreeGC(x_->display, x_->gc);
 }
 
-void X11Output::Release() {
-  if (!x_ || !x_->image) return;
+// The image, not the memory it was in.
+void X11Output::DropImage() {
   State& x = *x_;
-  if (shm_) {
-    XShmDetach(x.display, &x.segment);
-    x.image->data = nullptr;
+  if (x.image) {
+    if (shm_) {
+      x.image->data = nullptr;
+    } else {
+      std::free(x.image->data);
+      x.image->data = nullptr;
+    }
     XDestroyImage(x.image);
-    shmdt(x.segment.shmaddr);
-  } else {
-    std::free(x.image->data);
-    x.image->data = nullptr;
-    XDestroyImage(x.image);
+    x.image = nullptr;
   }
-  x.image = nullptr;
   pixels_ = nullptr;
   width_ = height_ = 0;
   shm_ = false;
 }
 
+void X11Output::Release() {
+  if (!x_) return;
+  DropImage();
+  DropSegment();
+}
+
+void X11Output::DropSegment() {
+  State& x = *x_;
+  if (x.segmentBytes > 0) {
+    XShmDetach(x.display, &x.segment);
+    shmdt(x.segment.shmaddr);
+    x.segment = {};
+    x.segmentBytes = 0;
+  }
+}
+
 bool X11Output::Resize(int width, int height) {
   if (width == width_ && height == height_ && pixels_) return true;
-  Release();
+  DropImage();
   if (width <= 0 || height <= 0) return false;
   State& x = *x_;
   if (x.canShare) {
     x.image =
         XShmCreateImage(x.display, x.visual, static_cast<unsigned>(x.depth), ZPixmap, nullptr,
                         &x.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (x.image) {
-      x.segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(x.image->bytes_per_line) * height,
-                               IPC_CREAT | 0600);
-      void* at = x.segment.shmid >= 0 ? shmat(x.segment.shmid, nullptr, 0) : nullptr;
+    const size_t bytes = x.image ? static_cast<size_t>(x.image->bytes_per_line) * height : 0;
+    if (x.image && bytes > x.segmentBytes) {
+      // Larger than the memory held: new memory, the old given back.
+      DropSegment();
+      int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+      void* at = id >= 0 ? shmat(id, nullptr, 0) : nullptr;
       if (at && at != reinterpret_cast<void*>(-1)) {
-        x.segment.shmaddr = x.image->data = static_cast<char*>(at);
-        x.segment.readOnly = True;
-        // The one round trip of a new size: whether the server could attach.
-        XSync(x.display, False);
-        AttachFailed = false;
-        auto previous = XSetErrorHandler(OnAttachError);
-        XShmAttach(x.display, &x.segment);
-        XSync(x.display, False);
-        XSetErrorHandler(previous);
-        shmctl(x.segment.shmid, IPC_RMID, nullptr);
-        if (!AttachFailed) {
-          shm_ = true;
-        } else {
-          shmdt(at);
-          x.canShare = false;
-        }
-      } else if (x.segment.shmid >= 0) {
-        shmctl(x.segment.shmid, IPC_RMID, nullptr);
+        if (!Attach(id, at, bytes)) shmdt(at);
       }
-      if (!shm_) {
-        x.image->data = nullptr;
-        XDestroyImage(x.image);
-        x.image = nullptr;
-        x.canShare = false;
-      }
+      if (id >= 0) shmctl(id, IPC_RMID, nullptr);
+    }
+    if (x.image && x.segmentBytes >= bytes) {
+      x.image->data = x.segment.shmaddr;
+      shm_ = true;
+    } else if (x.image) {
+      XDestroyImage(x.image);
+      x.image = nullptr;
+      x.canShare = false;
     }
   }
   if (!x.image) {

@@ -21,7 +21,20 @@ class X11Output {
   static std::unique_ptr<X11Output> Create(SDL_Window* window);
   ~X11Output();
 
-  // The drawable's pixels at width x height (made again when the size changed).
+  // Shared memory for an image of `bytes`, made and every page of it
+  // touched now, beside the dialog: made at the mode switch or at a
+  // full-screen toggle, a 4K image costs tens of milliseconds of page faults
+  // and a round trip on the retrace thread. The first X11Output made takes
+  // it (see TakeReservedMemory); once, while no window is, on any thread.
+  static void ReserveMemory(size_t bytes);
+  // The output that draws into the X server's image attaches that memory
+  // now, so that no image size to come that fits in it costs a round trip;
+  // any other way of drawing gives it back.
+  void TakeReservedMemory();
+  static void FreeReservedMemory();
+
+  // The drawable's pixels at width x height (made again when the size
+  // changed; in the same shared memory while it is large enough).
   bool Resize(int width, int height);
   uint32_t* Pixels() const { return pixels_; }
   size_t Pitch() const { return pitch_; }  // in pixels
@@ -54,6 +67,9 @@ class X11Output {
  private:
   X11Output() = default;
   void Release();
+  void DropImage();
+  void DropSegment();
+  bool Attach(int shmid, void* at, size_t bytes);
 
   struct State;
   std::unique_ptr<State> x_;

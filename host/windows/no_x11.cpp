@@ -16,6 +16,7 @@ std::unique_ptr<X11Output> X11Output::Create(SDL_Window*) {
   return nullptr;
 }
 X11Output::~X11Output() = default;
+void X11Output::FreeReservedMemory() {}
 void X11Output::Release() {}
 bool X11Output::Resize(int, int) {
   return false;
