@@ -6,10 +6,13 @@
 #include <sys/shm.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "host/window/display_loss.h"
 
 // Xlib's headers last: their macros clash with everything.
 #include <X11/Xatom.h>
@@ -53,6 +56,10 @@ struct Reserved {
   int shmid = -1;
   void* at = nullptr;
   size_t bytes = 0;
+  // The connection that had the server map the memory, open until the
+  // window's own connection has attached it too: the server keeps one
+  // mapping of a segment for all its clients.
+  Display* warm = nullptr;
 } Reservation;
 
 // Every page of [at, at + bytes) in memory now, zeroed.
@@ -67,20 +74,78 @@ void Touch(void* at, size_t bytes) {
   for (size_t i = 0; i < bytes; i += page) bytesAt[i] = 0;
 }
 
-}  // namespace
+// The server touches the memory's pages in its own mapping now, writing the
+// screen into them, rather than at the first picture put (20 ms at 4K). On
+// a connection of its own, left open.
+Display* WarmOnServer(int shmid, void* at, size_t bytes) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return nullptr;
+  WatchDisplay(d);
+  const int screen = DefaultScreen(d);
+  const int depth = DefaultDepth(d, screen);
+  const int rootW = DisplayWidth(d, screen), rootH = DisplayHeight(d, screen);
+  const auto rows = static_cast<int>(std::min<size_t>(bytes / 4 / rootW, rootH));
+  if (!XShmQueryExtension(d) || (depth != 24 && depth != 32) || rows <= 0) {
+    XCloseDisplay(d);
+    return nullptr;
+  }
+  XShmSegmentInfo segment{};
+  segment.shmid = shmid;
+  segment.shmaddr = static_cast<char*>(at);
+  segment.readOnly = False;
+  XImage* image =
+      XShmCreateImage(d, DefaultVisual(d, screen), static_cast<unsigned>(depth), ZPixmap, nullptr,
+                      &segment, static_cast<unsigned>(rootW), static_cast<unsigned>(rows));
+  bool warmed = false;
+  if (image && image->bits_per_pixel == 32) {
+    image->data = segment.shmaddr;
+    XSync(d, False);
+    AttachFailed = false;
+    auto previous = XSetErrorHandler(OnAttachError);
+    XShmAttach(d, &segment);
+    XSync(d, False);
+    warmed = !AttachFailed && XShmGetImage(d, RootWindow(d, screen), image, 0, 0, AllPlanes);
+    XSetErrorHandler(previous);
+  }
+  if (image) {
+    image->data = nullptr;
+    XDestroyImage(image);
+  }
+  if (!warmed) {
+    XCloseDisplay(d);
+    return nullptr;
+  }
+  return d;
+}
 
-void X11Output::ReserveMemory(size_t bytes) {
-  if (bytes == 0 || Reservation.at) return;
+void MakeReservation(size_t bytes) {
   int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) return;
   void* at = shmat(id, nullptr, 0);
-  // Marked for removal at once: a segment nobody attached would outlive the
-  // program. Linux lets the X server attach it all the same until the last
-  // detach.
-  shmctl(id, IPC_RMID, nullptr);
-  if (at == reinterpret_cast<void*>(-1)) return;
+  if (at == reinterpret_cast<void*>(-1)) {
+    shmctl(id, IPC_RMID, nullptr);
+    return;
+  }
   Touch(at, bytes);
-  Reservation = {id, at, bytes};
+  Display* warm = WarmOnServer(id, at, bytes);
+  // Marked for removal once the server has it: a segment nobody attached
+  // would outlive the program. Linux lets the window's connection attach it
+  // all the same until the last detach.
+  shmctl(id, IPC_RMID, nullptr);
+  Reservation = {id, at, bytes, warm};
+}
+
+// Once the window's connection has attached the memory (or it is given
+// back), the warming connection goes.
+void EndWarming(Reserved& kept) {
+  if (kept.warm && !DisplayLost()) XCloseDisplay(kept.warm);
+  kept.warm = nullptr;
+}
+
+}  // namespace
+
+void X11Output::ReserveMemory(size_t bytes) {
+  if (bytes > 0 && !Reservation.at) MakeReservation(bytes);
 }
 
 std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
@@ -115,10 +180,12 @@ void X11Output::TakeReservedMemory() {
       !(x_->canShare && x_->segmentBytes == 0 && Attach(kept.shmid, kept.at, kept.bytes))) {
     shmdt(kept.at);
   }
+  EndWarming(kept);
 }
 
 void X11Output::FreeReservedMemory() {
   Reserved kept = std::exchange(Reservation, {});
+  EndWarming(kept);
   if (kept.at) shmdt(kept.at);
 }
 

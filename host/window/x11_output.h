@@ -22,10 +22,12 @@ class X11Output {
   ~X11Output();
 
   // Shared memory for an image of `bytes`, made and every page of it
-  // touched now, beside the dialog: made at the mode switch or at a
-  // full-screen toggle, a 4K image costs tens of milliseconds of page faults
-  // and a round trip on the retrace thread. The first X11Output made takes
-  // it (see TakeReservedMemory); once, while no window is, on any thread.
+  // touched now, by us and by the X server, beside the dialog: made at the
+  // mode switch or at a full-screen toggle, a 4K image costs tens of
+  // milliseconds of page faults on each side and a round trip on the
+  // retrace thread. Once, before any window is made, on a thread where
+  // nothing else talks to the server meanwhile; the first X11Output made
+  // takes it (see TakeReservedMemory).
   static void ReserveMemory(size_t bytes);
   // The output that draws into the X server's image attaches that memory
   // now, so that no image size to come that fits in it costs a round trip;
