@@ -443,6 +443,9 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
   // child must not share it) and before any thread starts.
   const char* renderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   bool named = renderer && *renderer;
+#ifndef _WIN32
+  if (aside) LaunchNoSessionBus();
+#endif
   if ((!asked || x11) && !named) StartGlProbe();
   if (!aside) return VideoUp() ? std::make_unique<SdlWindow>(settings) : nullptr;
 #ifdef _WIN32

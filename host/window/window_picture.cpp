@@ -132,7 +132,16 @@ bool WindowPicture::TakeIndexed(const uint8_t* frame, const uint8_t* dac) {
 bool WindowPicture::TakeRgba(const uint8_t* rgba, int width, int height) {
   if (width <= 0 || height <= 0) return false;
   bool fresh = indexed_ || width != width_ || height != height_;
-  if (fresh) Resize(width, height, false);
+  if (fresh) {
+    // Every pixel anew: nothing to compare, nothing to mark.
+    Resize(width, height, false);
+    std::memcpy(frame_.data(), rgba, frame_.size());
+    for (size_t i = 0; i < pixels_.size(); i++) {
+      const uint8_t* p = rgba + i * 4;
+      pixels_[i] = layout_.Map(p[0], p[1], p[2]);
+    }
+    return true;
+  }
   const size_t rowBytes = static_cast<size_t>(width) * 4;
   bool any = false;
   for (int y = 0; y < height; y++) {

@@ -1,6 +1,7 @@
 #include "host/window/window_start.h"
 
 #include "host/window/display_loss.h"
+#include "platform/files.h"
 
 // POSIX and X11 only: Windows starts its window where it is asked for.
 #ifndef _WIN32
@@ -186,6 +187,16 @@ std::shared_ptr<void> DisplayAnswers() {
   // A compositor's socket is no connection to keep: any non-null answer.
   static int wayland;
   return WaylandAnswers() ? std::shared_ptr<void>(&wayland, [](void*) {}) : nullptr;
+}
+
+void LaunchNoSessionBus() {
+  if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  // The user's bus where systemd and its kin put it.
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    if (files::Exists(std::string(runtime) + "/bus")) return;
+  }
+  // An address of no transport libdbus knows: a connection fails at once.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
 }
 
 std::unique_ptr<Window> StartWindowAside(std::function<bool()> start,

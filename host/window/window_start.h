@@ -21,6 +21,14 @@ namespace host {
 // video system has its own.
 std::shared_ptr<void> DisplayAnswers();
 
+// Without a session bus running (none named, none at its usual socket)
+// libdbus, asked for one when the video system starts, would fork a
+// launcher to start a bus for this display: a daemon that outlives the
+// program and carries nothing the window asks for (the screen saver's
+// inhibition, an input method). Told there is none, it does not try.
+// Before any thread or child starts.
+void LaunchNoSessionBus();
+
 // A window whose start runs on a thread: `start` there (answers whether the
 // video system is up), `make` on the caller's thread at the window's first
 // use, after the thread is done. When `start` answered false, `failed` runs
