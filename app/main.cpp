@@ -16,6 +16,7 @@
 #include "host/select.h"
 #include "host/settings_file.h"
 #include "platform/dos.h"
+#include "platform/files.h"
 #include "platform/pc.h"
 
 namespace {
@@ -39,7 +40,17 @@ int EndBeforeTheShow(std::unique_ptr<pc::Host> notInstalled) {
 int main(int argc, char** argv) {
   int code = 0;
   host::HostOptions options;
-  if (!host::LoadOptions(argc, argv, options, code)) return code;
+  // The arguments as UTF-8 (on Windows from the wide command line).
+  std::vector<std::string> args;
+  int bad = 0;
+  if (!files::ProgramArguments(argc, argv, args, bad)) {
+    files::Print(stderr, "quordemo: argument %d is no Unicode text\n", bad);
+    return 2;
+  }
+  std::vector<char*> arg;
+  for (std::string& a : args) arg.push_back(a.data());
+  arg.push_back(nullptr);
+  if (!host::LoadOptions(static_cast<int>(args.size()), arg.data(), options, code)) return code;
   if (options.listAudioDevices) return host::ListAudioDevices();
   // Every output is made, and none overwrites an input (the settings file
   // among them), before anything runs.

@@ -12,6 +12,14 @@
 #include "host/usage_tables.h"
 #include "platform/files.h"
 
+// Where the settings file is, as --help says it.
+#ifdef _WIN32
+#define QUOR_SETTINGS_FILE "%APPDATA%\\quordemo\\quordemo.conf"
+#else
+#define QUOR_SETTINGS_FILE \
+  "$XDG_CONFIG_HOME/quordemo/quordemo.conf (else ~/.config/quordemo/quordemo.conf)"
+#endif
+
 namespace host {
 
 const char* const kProgramSummary = "Quorlax Promo - Vantor `96, for VGA and a sound card.";
@@ -294,7 +302,8 @@ const OptionRow kTable[] = {
      },
      [](const HostOptions& o) { return std::to_string(o.stereoSeparation); }},
     {"--print-config", nullptr,
-     "print the settings in force (the settings file's with the command line's over them) in "
+     "print the settings in force (those of the settings file, " QUOR_SETTINGS_FILE
+     ", with the command line's over them) in "
      "the file's syntax, and end",
      [](HostOptions& o, const std::string& v) { return Switch(o, &HostOptions::printConfig, v); }},
     {"--help", nullptr, "print this help and end", Nothing},
@@ -302,7 +311,7 @@ const OptionRow kTable[] = {
 };
 
 bool Fail(const std::string& what, int& exitCode) {
-  std::fprintf(stderr, "quordemo: %s (try --help)\n", what.c_str());
+  files::Print(stderr, "quordemo: %s (try --help)\n", what.c_str());
   exitCode = 2;
   return false;
 }
@@ -365,6 +374,15 @@ std::string UsageText() {
   return out;
 }
 
+std::string PathValue(std::string value) {
+#ifdef _WIN32
+  for (char& c : value) {
+    if (c == '\\') c = '/';
+  }
+#endif
+  return value;
+}
+
 bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
   // The options a run without --headless has no use for: refused, not ignored.
   constexpr const char* kHeadlessOnly[] = {"--realtime", "--keys", "--no-sound-device"};
@@ -372,7 +390,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(UsageText().c_str(), stdout);
+      files::Print(stdout, "%s", UsageText().c_str());
       exitCode = 0;
       return false;
     }
@@ -400,6 +418,10 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
         (std::strcmp(row->argument, "FILE") == 0 || std::strcmp(row->argument, "DIR") == 0)) {
       return Fail("bad value for " + name + ": empty", exitCode);
     }
+    if (row->argument &&
+        (std::strcmp(row->argument, "FILE") == 0 || std::strcmp(row->argument, "DIR") == 0)) {
+      value = PathValue(value);
+    }
     std::string wrong = row->apply(o, value);
     if (!wrong.empty()) return Fail(wrong, exitCode);
     for (const char* only : kHeadlessOnly) {
@@ -411,7 +433,7 @@ bool ParseOptions(int argc, char** argv, HostOptions& o, int& exitCode) {
   if (o.videoFps && o.recordVideoFile.empty())
     return Fail("--fps goes with --record-video", exitCode);
   if (o.printConfig) {
-    std::fputs(SettingsText(o).c_str(), stdout);
+    files::Print(stdout, "%s", SettingsText(o).c_str());
     exitCode = 0;
     return false;
   }

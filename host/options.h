@@ -77,4 +77,9 @@ std::string UsageText();
 // the program should run.
 bool ParseOptions(int argc, char** argv, HostOptions& options, int& exitCode);
 
+// A FILE or DIR value as the program writes paths, with '/' between names:
+// on Windows, where a backslash is one too and no name holds it, each
+// backslash is a '/'.
+std::string PathValue(std::string value);
+
 }  // namespace host

@@ -1,5 +1,6 @@
 #include "host/settings_file.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -34,10 +35,30 @@ std::string Quoted(const std::string& s) {
   return s.size() > kMostQuoted ? out + "..." : out;
 }
 
+#ifdef _WIN32
+// The person's own folder (the profile): a HOME in the environment is a
+// POSIX shell's (wine hands it on), not Windows'.
+std::string Home() {
+  return files::KnownFolder("HOME");
+}
+
+// C:/ or //server/share (a backslash made '/' first): a name that does not hang on
+// the current drive or directory.
+bool Absolute(const std::string& path) {
+  if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':')
+    return path[2] == '/';
+  return path.rfind("//", 0) == 0;
+}
+#else
 std::string Home() {
   const char* home = std::getenv("HOME");
   return home && *home == '/' ? home : "";
 }
+
+bool Absolute(const std::string& path) {
+  return !path.empty() && path[0] == '/';
+}
+#endif
 
 // The setting's row, by its name in the file.
 const OptionRow* SettingRow(const std::string& name) {
@@ -79,12 +100,13 @@ std::string ApplyLine(const std::string& line, HostOptions& o) {
   }
   if (value.empty()) return "no value for " + name;
   if (std::string(row->argument) == "DIR") {
+    value = PathValue(value);
     // Not relative to wherever the program happens to start.
     if (value == "~" || value.rfind("~/", 0) == 0) {
       if (Home().empty()) return name + ": ~ without a HOME";
       value = Home() + value.substr(1);
     }
-    if (value[0] != '/') return name + " wants an absolute directory (or one in ~/)";
+    if (!Absolute(value)) return name + " wants an absolute directory (or one in ~/)";
   }
   return row->apply(o, value);
 }
@@ -92,10 +114,16 @@ std::string ApplyLine(const std::string& line, HostOptions& o) {
 }  // namespace
 
 std::string SettingsFilePath() {
+#ifdef _WIN32
+  // The roaming application data (%APPDATA%), the Known Folder's own path.
+  std::string known = files::KnownFolder("XDG_CONFIG_HOME");
+  return known.empty() ? "" : known + "/quordemo/quordemo.conf";
+#else
   const char* config = std::getenv("XDG_CONFIG_HOME");
   std::string dir = config && *config == '/' ? config : "";
   if (dir.empty() && !Home().empty()) dir = Home() + "/.config";
   return dir.empty() ? "" : dir + "/quordemo/quordemo.conf";
+#endif
 }
 
 void ApplySettings(const std::string& text, const std::string& file, HostOptions& o,
@@ -152,17 +180,17 @@ void ReadSettingsFile(const std::string& path, HostOptions& o) {
   if (path.empty()) return;
   std::string text, why;
   if (!ReadText(path, text, why)) {
-    if (!why.empty()) std::fprintf(stderr, "quordemo: %s: %s\n", path.c_str(), why.c_str());
+    if (!why.empty()) files::Print(stderr, "quordemo: %s: %s\n", path.c_str(), why.c_str());
     return;
   }
   o.settingsFile = path;
   std::vector<std::string> complaints;
   ApplySettings(text, path, o, complaints);
   for (size_t i = 0; i < complaints.size() && i < kMostComplaints; i++) {
-    std::fprintf(stderr, "quordemo: %s (ignored)\n", complaints[i].c_str());
+    files::Print(stderr, "quordemo: %s (ignored)\n", complaints[i].c_str());
   }
   if (complaints.size() > kMostComplaints) {
-    std::fprintf(stderr, "quordemo: %s: %zu more bad lines (ignored)\n", path.c_str(),
+    files::Print(stderr, "quordemo: %s: %zu more bad lines (ignored)\n", path.c_str(),
                  complaints.size() - kMostComplaints);
   }
 }

@@ -2,7 +2,10 @@
 // the show and the hosts alike, with a POSIX side (files_posix.cpp) and a
 // Windows side (files_windows.cpp). A file is a small int (a descriptor of
 // the C library); a failure answers -1 or false with errno set. Paths are
-// UTF-8 with '/' between names (Windows takes '/' too).
+// UTF-8 with '/' between names (Windows takes '/' too). On Windows each one
+// goes to the system as UTF-16 and comes back as UTF-8, checked: a name that
+// is no UTF-8 (or, from the system, holds a lone surrogate) is the error
+// EILSEQ, never a name mangled into another.
 //
 // Nothing here waits on an open: a FIFO without a writer or a reader, a
 // device, a named pipe, fails or is refused at once. Reads and writes of an
@@ -24,6 +27,22 @@ int OpenForReading(const std::string& path, bool pipes = false);
 int OpenProgram();
 // The program's own file's path; empty when the system does not tell.
 std::string ProgramPath();
+// The program's arguments as UTF-8, its name first. POSIX: argv as it is.
+// Windows: the wide command line (GetCommandLineW), so that a name outside
+// the ANSI code page arrives whole; false with `bad` the number of the
+// first argument that is no Unicode text.
+bool ProgramArguments(int argc, char** argv, std::vector<std::string>& args, int& bad);
+
+// printf into one of the program's own streams (stdout, stderr) as text: a
+// Windows console is given its characters (WriteConsoleW), so that a name
+// outside its code page shows as it is; anything else (a pipe, a file, a
+// POSIX terminal) gets the UTF-8 bytes. Answers false when it failed.
+#ifdef __MINGW_PRINTF_FORMAT  // mingw-w64's own printf, which takes %zu
+bool Print(FILE* stream, const char* format, ...)
+    __attribute__((format(__MINGW_PRINTF_FORMAT, 2, 3)));
+#else
+bool Print(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
 
 enum class Create {
   kOrCut,    // made when not there, else cut to nothing (a FIFO or device is not cut)
@@ -79,12 +98,20 @@ bool Remove(const std::string& path);
 // The file must be there and writable; false with errno set.
 bool ReplaceWhole(const std::string& path, const std::string& bytes);
 // The system's own folder for a kind of the person's files, named by its
-// XDG key ("XDG_PICTURES_DIR", "XDG_VIDEOS_DIR"): on Windows the Known
-// Folder (Pictures, Videos); empty on POSIX, where the XDG directories are
-// the host's to find, and for a kind the system has no folder for.
+// XDG key ("XDG_PICTURES_DIR", "XDG_VIDEOS_DIR", "XDG_CONFIG_HOME", and
+// "HOME"): on Windows the Known Folder (Pictures, Videos, the roaming
+// application data, the person's profile); empty on POSIX, where the XDG directories are the host's
+// to find, and for a kind the system has no folder for.
 std::string KnownFolder(const std::string& xdgKey);
 // A new directory of its own for scratch files, named after `stem`, in the
 // system's place for them; empty with errno set when none can be made.
 std::string MakeScratchDirectory(const std::string& stem);
+
+#ifdef _WIN32
+// UTF-8 to the system's UTF-16 and back, checked: false with errno EILSEQ for
+// bytes that are no UTF-8, or UTF-16 with a lone surrogate (wchar_t is 16 bits there).
+bool Utf16Of(const std::string& utf8, std::wstring& wide);
+bool Utf8Of(const wchar_t* wide, size_t length, std::string& utf8);
+#endif
 
 }  // namespace files

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -46,6 +47,20 @@ std::string ProgramPath() {
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return {};
   return std::string(path, static_cast<size_t>(n));
+}
+
+bool ProgramArguments(int argc, char** argv, std::vector<std::string>& args, int&) {
+  // The system's bytes as they are: a name is bytes here, whatever they say.
+  args.assign(argv, argv + argc);
+  return true;
+}
+
+bool Print(FILE* stream, const char* format, ...) {
+  va_list list;
+  va_start(list, format);
+  int n = std::vfprintf(stream, format, list);
+  va_end(list);
+  return n >= 0;
 }
 
 int OpenForWriting(const std::string& path, Create how) {

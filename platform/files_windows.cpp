@@ -6,29 +6,38 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <knownfolders.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <string>
 
 #include "platform/files.h"
 
 namespace files {
 namespace {
 
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
+// The path as the system takes it; false with errno set when it cannot be
+// one: bytes that are no UTF-8, or a NUL, which would end it early and name
+// another file.
+bool Wide(const std::string& path, std::wstring& wide) {
+  if (path.find('\0') != std::string::npos) {
+    errno = EINVAL;
+    return false;
+  }
+  return Utf16Of(path, wide);
 }
 
-std::string Narrow(const wchar_t* w, size_t length) {
-  int n =
-      WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-  std::string s(static_cast<size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, static_cast<int>(length), s.data(), n, nullptr, nullptr);
-  return s;
+// A path from the system with '/' between its names, as the program writes
+// them; false with errno EILSEQ when it holds a lone surrogate.
+bool Narrow(const wchar_t* wide, size_t length, std::string& path) {
+  if (!Utf8Of(wide, length, path)) return false;
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  return true;
 }
 
 // The POSIX error that says the same as the last Windows one.
@@ -79,13 +88,62 @@ HANDLE HandleOf(int fd) {
 
 }  // namespace
 
+bool Utf16Of(const std::string& utf8, std::wstring& wide) {
+  wide.clear();
+  if (utf8.empty()) return true;
+  if (utf8.size() > 0x7FFFFFFF) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const int bytes = static_cast<int>(utf8.size());
+  int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), bytes, nullptr, 0);
+  if (n > 0) {
+    wide.resize(static_cast<size_t>(n));
+    n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), bytes, wide.data(), n);
+  }
+  if (n <= 0) {
+    wide.clear();
+    errno = EILSEQ;
+    return false;
+  }
+  return true;
+}
+
+bool Utf8Of(const wchar_t* wide, size_t length, std::string& utf8) {
+  utf8.clear();
+  if (length == 0) return true;
+  if (length > 0x7FFFFFFF) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
+  const int chars = static_cast<int>(length);
+  int n =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, chars, nullptr, 0, nullptr, nullptr);
+  if (n > 0) {
+    utf8.resize(static_cast<size_t>(n));
+    n = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, chars, utf8.data(), n, nullptr,
+                            nullptr);
+  }
+  if (n <= 0) {
+    utf8.clear();
+    errno = EILSEQ;
+    return false;
+  }
+  return true;
+}
+
 int OpenForReading(const std::string& path, bool pipes) {
   // A directory does not open without backup semantics; a device (CON, a
   // serial port) opens but is refused below, as a pipe is unless asked for.
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+  std::wstring name;
+  if (!Wide(path, name)) return -1;
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = ErrnoOfLastError();
+    // A directory is refused as being of another kind, as on POSIX.
+    DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) errno = 0;
     return -1;
   }
   DWORD type = GetFileType(h);
@@ -107,22 +165,72 @@ std::string ProgramPath() {
     DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (n == 0) return {};
     if (n < path.size()) {
-      std::string s = Narrow(path.data(), n);
-      for (char& c : s) {
-        if (c == '\\') c = '/';
-      }
-      return s;
+      std::string s;
+      return Narrow(path.data(), n, s) ? s : std::string();
     }
     if (path.size() >= 32768) return {};
     path.resize(path.size() * 2);
   }
 }
 
+bool ProgramArguments(int argc, char** argv, std::vector<std::string>& args, int& bad) {
+  // argv is in the ANSI code page, which may not hold the letters of a
+  // name: the command line itself is UTF-16.
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) {
+    args.assign(argv, argv + argc);  // out of memory: what the C runtime made of it
+    return true;
+  }
+  args.assign(static_cast<size_t>(count), std::string());
+  bad = -1;
+  for (int i = 0; i < count && bad < 0; i++) {
+    if (!Utf8Of(wide[i], wcslen(wide[i]), args[static_cast<size_t>(i)])) bad = i;
+  }
+  LocalFree(wide);
+  return bad < 0;
+}
+
+bool Print(FILE* stream, const char* format, ...) {
+  va_list list, again;
+  va_start(list, format);
+  va_copy(again, list);
+  int n = std::vsnprintf(nullptr, 0, format, list);
+  va_end(list);
+  std::string text(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
+  if (n >= 0) std::vsnprintf(text.data(), text.size(), format, again);
+  va_end(again);
+  if (n < 0) return false;
+  text.resize(static_cast<size_t>(n));
+  HANDLE h = HandleOf(_fileno(stream));
+  DWORD mode = 0;
+  if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) {
+    // A pipe or a file: the bytes, for whatever reads them as UTF-8.
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  }
+  // A console shows characters, not bytes of its code page: the text as
+  // UTF-16, after what the stream holds. Bytes that are no UTF-8 (a
+  // settings file's) are shown as the replacement character.
+  std::fflush(stream);
+  int chars = MultiByteToWideChar(CP_UTF8, 0, text.data(), n, nullptr, 0);
+  std::wstring wide(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
+  if (chars > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), n, wide.data(), chars);
+  for (size_t done = 0; done < wide.size();) {
+    DWORD wrote = 0;
+    DWORD left = static_cast<DWORD>(std::min<size_t>(wide.size() - done, 8192));
+    if (!WriteConsoleW(h, wide.data() + done, left, &wrote, nullptr) || wrote == 0) return false;
+    done += wrote;
+  }
+  return true;
+}
+
 int OpenForWriting(const std::string& path, Create how) {
   DWORD disposition = how == Create::kOnlyNew ? CREATE_NEW
                       : how == Create::kNever ? OPEN_EXISTING
                                               : OPEN_ALWAYS;
-  HANDLE h = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, kShareAll, nullptr, disposition,
+  std::wstring name;
+  if (!Wide(path, name)) return -1;
+  HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, kShareAll, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     errno = ErrnoOfLastError();
@@ -193,7 +301,9 @@ bool IsTerminal(int fd) {
 Identity Identify(const std::string& path) {
   Identity id;
   // No access asked: only what the file is, for files and directories alike.
-  HANDLE h = CreateFileW(Wide(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+  std::wstring name;
+  if (!Wide(path, name)) return id;
+  HANDLE h = CreateFileW(name.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                          FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return id;
   BY_HANDLE_FILE_INFORMATION info;
@@ -211,7 +321,8 @@ Identity Identify(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  std::wstring name;
+  return Wide(path, name) && GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 // A link on Windows is followed by the system where a file is opened; the
@@ -223,27 +334,35 @@ bool ReadLink(const std::string&, std::string&) {
 bool ListDirectory(const std::string& dir, std::vector<std::string>& names) {
   names.clear();
   WIN32_FIND_DATAW found;
-  HANDLE h = FindFirstFileW(Wide(dir + "/*").c_str(), &found);
+  std::wstring pattern;
+  if (!Wide(dir + "/*", pattern)) return false;
+  HANDLE h = FindFirstFileW(pattern.c_str(), &found);
   if (h == INVALID_HANDLE_VALUE) {
     errno = ErrnoOfLastError();
     return GetLastError() == ERROR_FILE_NOT_FOUND;  // an empty drive's root
   }
   do {
-    std::string name = Narrow(found.cFileName, wcslen(found.cFileName));
-    if (name != "." && name != "..") names.push_back(name);
+    // A name with a lone surrogate can be no name the program asks for.
+    std::string name;
+    if (Utf8Of(found.cFileName, wcslen(found.cFileName), name) && name != "." && name != "..")
+      names.push_back(name);
   } while (FindNextFileW(h, &found));
   FindClose(h);
   return true;
 }
 
 bool MakeDirectory(const std::string& path) {
-  if (CreateDirectoryW(Wide(path).c_str(), nullptr)) return true;
+  std::wstring name;
+  if (!Wide(path, name)) return false;
+  if (CreateDirectoryW(name.c_str(), nullptr)) return true;
   errno = ErrnoOfLastError();
   return false;
 }
 
 bool CanWriteInDirectory(const std::string& path) {
-  DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  std::wstring name;
+  if (!Wide(path, name)) return false;
+  DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     errno = ErrnoOfLastError();
     return false;
@@ -252,17 +371,20 @@ bool CanWriteInDirectory(const std::string& path) {
     errno = ENOTDIR;
     return false;
   }
-  return _waccess(Wide(path).c_str(), 2) == 0;
+  return _waccess(name.c_str(), 2) == 0;
 }
 
 bool Remove(const std::string& path) {
-  if (DeleteFileW(Wide(path).c_str())) return true;
+  std::wstring name;
+  if (!Wide(path, name)) return false;
+  if (DeleteFileW(name.c_str())) return true;
   errno = ErrnoOfLastError();
   return false;
 }
 
 bool ReplaceWhole(const std::string& path, const std::string& bytes) {
-  std::wstring target = Wide(path);
+  std::wstring target;
+  if (!Wide(path, target)) return false;
   DWORD attributes = GetFileAttributesW(target.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     errno = ErrnoOfLastError();
@@ -304,20 +426,20 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes) {
 }
 
 std::string KnownFolder(const std::string& xdgKey) {
-  const KNOWNFOLDERID* id = xdgKey == "XDG_PICTURES_DIR" ? &FOLDERID_Pictures
-                            : xdgKey == "XDG_VIDEOS_DIR" ? &FOLDERID_Videos
-                                                         : nullptr;
+  const KNOWNFOLDERID* id = xdgKey == "XDG_PICTURES_DIR"  ? &FOLDERID_Pictures
+                            : xdgKey == "XDG_VIDEOS_DIR"  ? &FOLDERID_Videos
+                            : xdgKey == "XDG_CONFIG_HOME" ? &FOLDERID_RoamingAppData
+                            : xdgKey == "HOME"            ? &FOLDERID_Profile
+                                                          : nullptr;
   wchar_t* path = nullptr;
   if (!id || SHGetKnownFolderPath(*id, KF_FLAG_CREATE, nullptr, &path) != S_OK) {
     CoTaskMemFree(path);
     return {};
   }
-  std::string s = Narrow(path, wcslen(path));
+  std::string s;
+  bool named = Narrow(path, wcslen(path), s);
   CoTaskMemFree(path);
-  for (char& c : s) {
-    if (c == '\\') c = '/';
-  }
-  return s;
+  return named ? s : std::string();
 }
 
 std::string MakeScratchDirectory(const std::string& stem) {
@@ -327,17 +449,17 @@ std::string MakeScratchDirectory(const std::string& stem) {
     errno = ENOENT;
     return {};
   }
-  std::string base = Narrow(temp, n);
-  for (char& c : base) {
-    if (c == '\\') c = '/';
-  }
+  std::string base;
+  if (!Narrow(temp, n, base)) return {};
   if (!base.empty() && base.back() != '/') base += '/';
   // The process and a counter make the name; one that is taken is passed over.
   static unsigned counter = 0;
   for (int tries = 0; tries < 100; tries++) {
     std::string dir =
         base + stem + "." + std::to_string(GetCurrentProcessId()) + "." + std::to_string(counter++);
-    if (CreateDirectoryW(Wide(dir).c_str(), nullptr)) return dir;
+    std::wstring name;
+    if (!Wide(dir, name)) return {};
+    if (CreateDirectoryW(name.c_str(), nullptr)) return dir;
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   errno = ErrnoOfLastError();

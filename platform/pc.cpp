@@ -41,7 +41,7 @@ std::string UnplayableMusic;  // the music file refused, if any
 void ReportMissingMusic(int exitCode) {
   if (exitCode != 0 && exitCode != 255) return;
   if (!UnplayableMusic.empty()) {
-    std::fprintf(stderr, "quordemo: no music: %s is no module the player can play\n",
+    files::Print(stderr, "quordemo: no music: %s is no module the player can play\n",
                  UnplayableMusic.c_str());
     return;
   }
@@ -50,7 +50,7 @@ void ReportMissingMusic(int exitCode) {
   const std::vector<std::string>& dirs = dos::DataDirectories();
   for (size_t i = 0; i < dirs.size(); i++)
     places += (i + 1 < dirs.size() ? ", " : " or ") + dirs[i];
-  std::fprintf(stderr, "quordemo: no music: %s is not in %s\n", dos::MissingNames()[0].c_str(),
+  files::Print(stderr, "quordemo: no music: %s is not in %s\n", dos::MissingNames()[0].c_str(),
                places.c_str());
 }
 }  // namespace
@@ -162,7 +162,7 @@ void OutputFailed(const char* path, const char* reason) {
 }
 
 void CannotWrite(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "quordemo: cannot write %s: %s\n", path.c_str(), reason.c_str());
+  files::Print(stderr, "quordemo: cannot write %s: %s\n", path.c_str(), reason.c_str());
 }
 
 FILE* CreateOutputFile(const std::string& path) {

@@ -15,6 +15,7 @@
 #include "host/window/display_loss.h"
 #include "host/window/window.h"
 #include "host/window/window_text.h"
+#include "platform/files.h"
 
 namespace host {
 namespace {
@@ -45,7 +46,7 @@ class InteractiveHost final : public pc::Host {
       // person at the terminal gets its whole path.
       if (wrote.empty()) return;
       window_->FlashTitle(wrote.substr(wrote.rfind('/') + 1));
-      if (isatty(STDERR_FILENO)) std::fprintf(stderr, "quordemo: wrote %s\n", wrote.c_str());
+      if (isatty(STDERR_FILENO)) files::Print(stderr, "quordemo: wrote %s\n", wrote.c_str());
     });
     window_->OnHostKey([this](Window::HostKey key) {
       if (key == Window::HostKey::kPause) {

@@ -1,19 +1,24 @@
 #include "host/record/ffmpeg_child.h"
 
-#include <cstdio>
+#include <cstdint>
+
+#include "platform/files.h"
 
 namespace host {
 
 std::string LastLines(const std::string& path, int lines) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return {};
-  constexpr long kTail = 4096;
-  std::fseek(f, 0, SEEK_END);
-  long size = std::ftell(f);
-  std::fseek(f, size > kTail ? size - kTail : 0, SEEK_SET);
-  std::string text(static_cast<size_t>(size > kTail ? kTail : (size > 0 ? size : 0)), '\0');
-  text.resize(std::fread(text.data(), 1, text.size(), f));
-  std::fclose(f);
+  int fd = files::OpenForReading(path);
+  if (fd < 0) return {};
+  constexpr uint64_t kTail = 4096;
+  uint64_t size = 0;
+  if (!files::Size(fd, size)) size = 0;
+  std::string text;
+  if (files::Seek(fd, size > kTail ? size - kTail : 0)) {
+    char buffer[kTail];
+    for (long n; text.size() < kTail && (n = files::Read(fd, buffer, kTail - text.size())) > 0;)
+      text.append(buffer, static_cast<size_t>(n));
+  }
+  files::Close(fd);
   // Whole lines only: the first may have been cut by the seek.
   if (size > kTail) text.erase(0, text.find('\n') + 1);
   std::vector<std::string> all;

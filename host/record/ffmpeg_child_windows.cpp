@@ -17,13 +17,6 @@
 namespace host {
 namespace {
 
-std::wstring Wide(const std::string& s) {
-  int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
 // One argument as the C runtime's parser of a command line reads it back:
 // quoted, a quote escaped, the backslashes before a quote doubled.
 void AppendQuoted(std::wstring& line, const std::wstring& arg) {
@@ -46,9 +39,15 @@ void AppendQuoted(std::wstring& line, const std::wstring& arg) {
 std::wstring FindOnPath() {
   const wchar_t* path = _wgetenv(L"PATH");
   if (!path || !*path) return {};
-  wchar_t found[MAX_PATH];
-  DWORD n = SearchPathW(path, L"ffmpeg", L".exe", MAX_PATH, found, nullptr);
-  return n > 0 && n < MAX_PATH ? std::wstring(found, n) : std::wstring();
+  std::wstring found(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = SearchPathW(path, L"ffmpeg", L".exe", static_cast<DWORD>(found.size()), found.data(),
+                          nullptr);
+    if (n == 0) return {};
+    if (n < found.size()) return found.substr(0, n);
+    if (found.size() >= 32768) return {};
+    found.resize(n + 1);  // a long path: the size it asks for
+  }
 }
 
 }  // namespace
@@ -60,6 +59,25 @@ bool FfmpegChild::Start(const std::vector<std::string>& args, const std::string&
   std::wstring program = FindOnPath();
   if (program.empty()) {
     failure_ = "the ffmpeg program cannot be started (no ffmpeg.exe on PATH)";
+    return false;
+  }
+  // The command line in UTF-16, checked: a name that is no UTF-8 is told,
+  // not handed on mangled.
+  std::wstring line, log, wide;
+  AppendQuoted(line, program);
+  for (const char* a : {"-nostdin", "-hide_banner", "-loglevel", "error"}) {
+    files::Utf16Of(a, wide);
+    AppendQuoted(line, wide);
+  }
+  for (const std::string& a : args) {
+    if (!files::Utf16Of(a, wide)) {
+      failure_ = "a name for ffmpeg is no UTF-8 text";
+      return false;
+    }
+    AppendQuoted(line, wide);
+  }
+  if (!files::Utf16Of(logPath, log)) {
+    failure_ = "the ffmpeg log's name is no UTF-8 text";
     return false;
   }
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
@@ -76,14 +94,8 @@ bool FfmpegChild::Start(const std::vector<std::string>& args, const std::string&
   }
   HANDLE out = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                            OPEN_EXISTING, 0, nullptr);
-  HANDLE err = CreateFileW(Wide(logPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-
-  std::wstring line;
-  AppendQuoted(line, program);
-  for (const char* a : {"-nostdin", "-hide_banner", "-loglevel", "error"})
-    AppendQuoted(line, Wide(a));
-  for (const std::string& a : args) AppendQuoted(line, Wide(a));
+  HANDLE err = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -90,9 +90,19 @@ std::string BaseOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The path made absolute, for names of files to be made in directories that
+// are not there yet. Taken and given as UTF-8 (a plain string would be read
+// in Windows' ANSI code page): bytes that are no UTF-8 stay as they are.
 std::string Normal(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::absolute(path, error).lexically_normal().string();
+  try {
+    std::error_code error;
+    std::u8string normal = std::filesystem::absolute(std::u8string(path.begin(), path.end()), error)
+                               .lexically_normal()
+                               .u8string();
+    return error ? path : std::string(normal.begin(), normal.end());
+  } catch (const std::exception&) {
+    return path;
+  }
 }
 
 // The file an output writes, as the file system knows it: one that is there

@@ -247,7 +247,7 @@ void VideoRecorder::Abandon() {
   picture_.Finish();
   soundChild_.Finish();
   RemoveScratch();
-  unlink(path_.c_str());
+  files::Remove(path_);
   failure_.clear();
   format_ = nullptr;
 }
@@ -272,14 +272,15 @@ void VideoRecorder::Progress(const char* phase, bool last) {
     line += numbers;
   }
   line += "\033[K";
-  std::fputs(line.c_str(), stderr);
-  if (last) std::fputc('\n', stderr);
+  files::Print(stderr, "%s%s", line.c_str(), last ? "\n" : "");
 }
 
 void VideoRecorder::RemoveScratch() {
   if (dir_.empty()) return;
+  // The name as UTF-8 (a plain string would be read in Windows' ANSI code
+  // page); the directory is ours, made of a name that came from the system.
   std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
+  std::filesystem::remove_all(std::u8string(dir_.begin(), dir_.end()), ignored);
   dir_.clear();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/files.h"
+
 namespace host {
 
 CardSpeakers::CardSpeakers(const std::string& device, int volume, int separation, RecordingTap& tap)
@@ -16,7 +18,7 @@ bool CardSpeakers::Open(const pc::SoundFormat& format, pc::SoundPull pull, void*
   speakers_.Start(format, volume_, separation_);
   if (!audio_->Open(format, DevicePull, this)) {
     if (!toldNoDevice_) {
-      std::fprintf(stderr, "quordemo: no sound device (%s): the show plays without sound\n",
+      files::Print(stderr, "quordemo: no sound device (%s): the show plays without sound\n",
                    audio_->Failure().c_str());
       toldNoDevice_ = true;
     }

@@ -15,6 +15,7 @@
 #include "host/headless.h"
 #include "host/interactive/interactive.h"
 #include "host/sound/sdl_audio.h"
+#include "platform/files.h"
 
 namespace host {
 namespace {
@@ -37,10 +38,10 @@ int ListAudioDevices() {
   std::vector<std::string> names;
   std::string why;
   if (!AudioDeviceNames(names, why)) {
-    std::fprintf(stderr, "quordemo: no sound device (%s)\n", why.c_str());
+    files::Print(stderr, "quordemo: no sound device (%s)\n", why.c_str());
     return 1;
   }
-  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  for (const std::string& name : names) files::Print(stdout, "%s\n", name.c_str());
   return 0;
 }
 

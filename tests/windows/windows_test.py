@@ -17,7 +17,9 @@ bad inputs told as the Linux program tells them, with nothing left behind.
 import argparse
 import glob
 import os
+import pty
 import re
+import select
 import shutil
 import subprocess
 import sys
@@ -49,7 +51,11 @@ def wine_env(prefix):
     env.pop("WAYLAND_DISPLAY", None)
     env.update(WINEPREFIX=prefix, WINEDEBUG="-all", WINEARCH="win64",
                # No offer to install Mono or Gecko: the program needs neither.
-               WINEDLLOVERRIDES="mscoree,mshtml=")
+               WINEDLLOVERRIDES="mscoree,mshtml=",
+               # Wine reads the arguments and the file names it is handed in
+               # the locale's encoding: UTF-8, as a Windows user's names are
+               # Unicode.
+               LC_ALL="C.UTF-8")
     return env
 
 
@@ -63,12 +69,48 @@ def make_prefix(prefix):
     subprocess.run(["wineserver", "--wait"], env=wine_env(prefix), timeout=300)
 
 
-def run(program, args, cwd):
-    """Runs the program under wine; answers (exit code, stderr text)."""
-    done = subprocess.run(["wine", program] + list(args), cwd=cwd, env=ENV,
+def run(program, args, cwd, env=None, out=None):
+    """Runs the program under wine; answers (exit code, stderr text), and
+    puts its standard output's text into the list `out` when given."""
+    done = subprocess.run(["wine", program] + list(args), cwd=cwd, env=env or ENV,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, timeout=TIMEOUT)
+    if out is not None:
+        out.append(done.stdout.decode("utf-8", "replace"))
     return done.returncode, done.stderr.decode("utf-8", "replace")
+
+
+def run_on_console(program, args, cwd):
+    """Runs the program under wine with its streams on a pseudo-terminal,
+    which wine makes the program's console; answers (exit code, what the
+    console showed, its escape sequences taken out)."""
+    master, slave = pty.openpty()
+    child = subprocess.Popen(["wine", program] + list(args), cwd=cwd, env=ENV,
+                             stdin=subprocess.DEVNULL, stdout=slave, stderr=slave)
+    os.close(slave)
+    shown = b""
+    deadline = time.monotonic() + TIMEOUT
+    try:
+        while time.monotonic() < deadline:
+            if not select.select([master], [], [], 1)[0]:
+                if child.poll() is not None:
+                    break
+                continue
+            try:
+                data = os.read(master, 4096)
+            except OSError:  # the last writer has gone
+                break
+            if not data:
+                break
+            shown += data
+        child.wait(timeout=10)
+    finally:
+        os.close(master)
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    text = re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", shown.decode("utf-8", "replace"))
+    return child.returncode, text.replace("\r", "")
 
 
 def read(path):
@@ -88,8 +130,8 @@ def first_difference(got, want):
 class Scratch:
     """bin/ holds the program as the zip has it, run/ is the current directory."""
 
-    def __init__(self, with_module=True):
-        self.dir = tempfile.mkdtemp(prefix="quordemo-wine-")
+    def __init__(self, with_module=True, name=""):
+        self.dir = tempfile.mkdtemp(prefix="quordemo-wine-" + name)
         self.bin = os.path.join(self.dir, "bin")
         self.run = os.path.join(self.dir, "run")
         os.makedirs(self.run)
@@ -181,6 +223,8 @@ def put_module_in_run(s):
     shutil.move(os.path.join(s.bin, "Quordemo.mod"), os.path.join(s.run, "Quordemo.mod"))
 
 
+# Letters of no single ANSI code page: Latin-1's and Japanese.
+NAMED = "Müsik 音楽"
 RUN_ERROR = r"Runtime error %d at [0-9A-F]{4}:[0-9A-F]{4}\."
 CANNOT = "quordemo: cannot write "
 INPUT = ": it is one of the program's inputs"
@@ -214,6 +258,9 @@ ROWS = [
      re.escape(CANNOT + "none/w.wav: No such file or directory"), []),
     ("base address that is no number", None, ["--keys", "y,y,1,$,enter"], 106,
      RUN_ERROR % 106, []),
+    ("output in no directory, named outside the code page", None,
+     ["--keys", NO_CARD, "--record-audio", NAMED + "/w.wav"], 2,
+     re.escape(CANNOT + NAMED + "/w.wav: No such file or directory"), []),
     ("unknown option", None, ["--keys", NO_CARD, "--nonsense"], 2,
      re.escape("quordemo: unknown option --nonsense (try --help)"), []),
 ]
@@ -239,6 +286,125 @@ class BadInputs(unittest.TestCase):
                 self.assertEqual(made, sorted(wrote))
                 for path, bytes_ in before.items():
                     self.assertEqual(after.get(path), bytes_, path + " changed")
+
+
+class NamesOutsideTheCodePage(unittest.TestCase):
+    """Names a Windows user may have (a folder "Müsik 音楽", a user called
+    so) that no ANSI code page holds: the program beside its music in such a
+    folder, its key script and its outputs named so, the same show."""
+
+    def test_the_program_its_music_keys_and_outputs_in_such_a_folder(self):
+        native = os.path.join(NATIVE, "quordemo")
+        if not os.path.exists(native):
+            self.skipTest("no native program in " + NATIVE)
+        _, keys, _ = GOLDEN[1]  # music.log: the card, the music found beside the program
+        outputs = ["--trace", "Spur ü.txt", "--record-audio", "Ton 音楽.wav",
+                   "--frame-log", "Bilder 楽/frames.log"]
+        with Scratch(name=NAMED + "-") as s:
+            os.makedirs(os.path.join(s.run, "Bilder 楽"))
+            with open(os.path.join(s.run, "Tasten ü.txt"), "w", encoding="utf-8") as f:
+                f.write(keys.replace(",", "\n") + "\n")
+            code, err = run(s.program, ["--headless", "--seed", "1", "--keys", "@Tasten ü.txt"]
+                            + outputs, s.run)
+            self.assertEqual((code, err), (0, ""))
+            got = read(os.path.join(s.run, "Bilder 楽", "frames.log"))
+            want = read(os.path.join(SOURCE, "tests", "golden", "music.log"))
+            self.assertTrue(got == want, "music.log " + first_difference(got, want))
+            # The native program, beside its music in a folder of the same name.
+            native_bin = os.path.join(s.dir, "native", "bin")
+            native_run = os.path.join(s.dir, "native", "run")
+            os.makedirs(os.path.join(native_run, "Bilder 楽"))
+            os.makedirs(native_bin)
+            shutil.copy(native, native_bin)
+            shutil.copy(os.path.join(s.bin, "Quordemo.mod"), native_bin)
+            subprocess.run([os.path.join(native_bin, "quordemo"), "--headless", "--seed", "1",
+                            "--keys", keys] + outputs,
+                           cwd=native_run, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=TIMEOUT, check=True)
+            self.assertEqual(read(os.path.join(s.run, "Ton 音楽.wav")),
+                             read(os.path.join(native_run, "Ton 音楽.wav")))
+            # The trace names where the music was found: the folder by its name.
+            got = read(os.path.join(s.run, "Spur ü.txt")).replace(
+                ("Z:" + s.bin + "/").encode(), b"BIN/")
+            want = read(os.path.join(native_run, "Spur ü.txt")).replace(
+                (native_bin + "/").encode(), b"BIN/")
+            self.assertIn(b" open Quordemo.mod ok BIN/Quordemo.mod\n", got)
+            self.assertTrue(got == want, "trace " + first_difference(got, want))
+
+    def test_a_console_shows_the_name_as_it_is(self):
+        # Bytes of UTF-8 written to a console would be read in its code page
+        # (437 here): "MÃ¼sik".
+        with Scratch() as s:
+            code, shown = run_on_console(s.program, ["--headless", "--trace", NAMED + "/t.txt"],
+                                         s.run)
+            self.assertEqual(code, 2, shown)
+            self.assertIn(CANNOT + NAMED + "/t.txt: No such file or directory", shown)
+
+
+def roaming_folder():
+    """The prefix's roaming application data, where the Windows program keeps
+    its settings: the test's own prefix, never the person's."""
+    (found,) = [d for d in glob.glob(os.path.join(ENV["WINEPREFIX"], "drive_c", "users", "*",
+                                                  "AppData", "Roaming"))
+                if os.sep + "Public" + os.sep not in d]
+    return found
+
+
+class SettingsFile(unittest.TestCase):
+    """The settings file in %APPDATA%\\quordemo\\quordemo.conf: the same lines,
+    the same checks as on Linux; a POSIX XDG_CONFIG_HOME or HOME that wine
+    hands on is not Windows' and is not read."""
+
+    def setUp(self):
+        self.folder = os.path.join(roaming_folder(), "quordemo")
+        self.conf = os.path.join(self.folder, "quordemo.conf")
+        # The program's own name for it, as Windows has it.
+        users = os.path.join(ENV["WINEPREFIX"], "drive_c")
+        self.named = "C:/" + os.path.relpath(self.conf, users).replace(os.sep, "/")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        shutil.rmtree(self.folder, ignore_errors=True)
+        os.makedirs(self.folder)
+
+    def test_its_lines_and_its_hostile_forms(self):
+        big = "# " + "x" * (64 * 1024) + "\n"
+        rows = [
+            # what is at the path, lines wanted in --print-config, lines on stderr
+            # A folder with Windows' backslashes, written with '/' as every path is.
+            ("scaler = integer\nvolume = 40\nnonsense = 1\npictures-dir = C:\\Bilder %s\n"
+             "videos-dir = ~\\Videos\\demos\nvideos-dir = Filme\n" % NAMED,
+             ["scaler = integer", "volume = 40", "pictures-dir = C:/Bilder " + NAMED,
+              "videos-dir = C:/users/%s/Videos/demos" % os.path.basename(
+                  os.path.dirname(os.path.dirname(roaming_folder())))],
+             ['quordemo: %s:3: no setting "nonsense" (ignored)',
+              "quordemo: %s:6: videos-dir wants an absolute directory (or one in ~/) (ignored)"]),
+            (None, ["volume = 100"], ["quordemo: %s: not a regular file"]),
+            (big, ["volume = 100"], ["quordemo: %s: longer than 64 KiB"]),
+        ]
+        # Where a Linux run would look: never read by the Windows program.
+        posix = os.path.join(self.folder, "posix")
+        os.makedirs(os.path.join(posix, "quordemo"))
+        with open(os.path.join(posix, "quordemo", "quordemo.conf"), "w") as f:
+            f.write("volume = 7\n")
+        env = dict(ENV, XDG_CONFIG_HOME=posix, HOME=posix)
+        for text, wanted, told in rows:
+            with self.subTest(text=(text or "a directory")[:30]), Scratch() as s:
+                if os.path.isfile(self.conf):
+                    os.remove(self.conf)
+                if text is None:
+                    os.makedirs(self.conf)
+                else:
+                    with open(self.conf, "w", encoding="utf-8") as f:
+                        f.write(text)
+                out = []
+                code, err = run(s.program, ["--print-config"], s.run, env, out)
+                if text is None:
+                    os.rmdir(self.conf)
+                self.assertEqual(code, 0, err)
+                self.assertEqual(err.splitlines(), [line % self.named for line in told])
+                lines = out[0].splitlines()
+                self.assertIn(self.named, lines[1])
+                for line in wanted:
+                    self.assertIn(line, lines)
 
 
 class Xvfb:
@@ -282,6 +448,14 @@ class WindowRun(unittest.TestCase):
                               capture_output=True, text=True, timeout=10).stdout
 
     def test_the_show_runs_to_its_end_screen_and_a_key_ends_it(self):
+        # The window keeps its placement in a settings file that asks for it,
+        # the file replaced whole.
+        folder = os.path.join(roaming_folder(), "quordemo")
+        self.addCleanup(shutil.rmtree, folder, True)
+        os.makedirs(folder, exist_ok=True)
+        conf = os.path.join(folder, "quordemo.conf")
+        with open(conf, "w") as f:
+            f.write("remember = yes\nsize = 640x480\n# kept as it is\n")
         with Scratch() as s:
             # Times after the window opens, on the show's clock: the loading
             # screen takes its key from retrace 2200, the stars their Esc
@@ -305,6 +479,9 @@ class WindowRun(unittest.TestCase):
                     self.xdotool("key", "--window", window, key)
                 err = child.communicate(timeout=15)[1].decode("utf-8", "replace")
                 self.assertEqual(child.returncode, 0, err)
+                self.assertEqual(os.listdir(folder), ["quordemo.conf"])
+                self.assertRegex(read(conf).decode(), r"^remember = yes\nsize = \d+x\d+\n"
+                                 r"# kept as it is\nfullscreen = no\n$")
             finally:
                 if child.poll() is None:
                     child.kill()

@@ -114,6 +114,9 @@ std::string ManPage(const ManPageFacts& facts) {
          "into it at the end, and only then;\n"
          ".B \\-\\-print\\-config\n"
          "prints the settings in force in its syntax.\n"
+         "The Windows program keeps it in\n"
+         ".I %APPDATA%\\equordemo\\equordemo.conf\n"
+         "(the roaming application data), with the same lines.\n"
          "The names it takes:\n"
          ".RS\n" +
          settings +
