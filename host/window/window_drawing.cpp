@@ -10,10 +10,15 @@ namespace {
 // sends at most this many pixels more: each costs a request.
 constexpr int kJoinSlackPixels = 1024;
 
-// r joins the last rectangle when that costs few pixels more.
+// How many of the latest rectangles a new one may join: the changed spans
+// come row by row, so a star's rectangle meets those of the rows just above.
+constexpr size_t kJoinLookBack = 8;
+
+// r joins one of the latest rectangles when that costs few pixels more.
 void Join(std::vector<render::PictureRect>& rects, const render::PictureRect& r) {
-  if (!rects.empty()) {
-    render::PictureRect& last = rects.back();
+  const size_t n = rects.size(), from = n > kJoinLookBack ? n - kJoinLookBack : 0;
+  for (size_t i = n; i-- > from;) {
+    render::PictureRect& last = rects[i];
     int x0 = std::min(last.x, r.x), y0 = std::min(last.y, r.y);
     int x1 = std::max(last.x + last.w, r.x + r.w), y1 = std::max(last.y + last.h, r.y + r.h);
     int64_t joined = static_cast<int64_t>(x1 - x0) * (y1 - y0);
@@ -71,8 +76,29 @@ void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, siz
   // measured, with the caches the sleep between retraces leaves, reading a
   // quarter of the memory pays for the colour lookup.
   const bool indexed = picture.IsIndexed();
-  for (const WindowPicture::Span& s : picture.Changed()) {
-    render::PictureRect r;
+  const std::vector<WindowPicture::Span>& spans = picture.Changed();
+  // The screen rows a few spans ahead are asked for before they are written:
+  // after a sleep each row of a star is a miss of the cache and the TLB, and
+  // waited for one by one they cost more than all the drawing.
+  constexpr size_t kAhead = 10;
+  render::PictureRect ahead[kAhead];  // the spans' rectangles, by index modulo kAhead
+  auto prefetch = [&](size_t i) {
+    const WindowPicture::Span& s = spans[i];
+    const render::PictureRect r = render::AffectedRect(map_, s.x0, s.row, s.x1, s.row + 1);
+    ahead[i % kAhead] = r;
+    for (int y = r.y; y < r.y + r.h; y++) {
+      const uint32_t* p = dst + static_cast<size_t>(y) * pitch + r.x;
+      // Every cache line of the row, up to a few.
+      for (int x = 0; x < std::min(r.w, 64); x += 16) __builtin_prefetch(p + x, 1);
+      __builtin_prefetch(p + r.w - 1, 1);
+    }
+  };
+  for (size_t i = 0; i < std::min(kAhead, spans.size()); i++) prefetch(i);
+  for (size_t i = 0; i < spans.size(); i++) {
+    const WindowPicture::Span& s = spans[i];
+    render::PictureRect r = ahead[i % kAhead];
+    if (i + kAhead < spans.size()) prefetch(i + kAhead);
+    if (r.w <= 0 || r.h <= 0) continue;
     if (!indexed || !render::ScaleNarrowIndexed(map_, picture.Frame(), picture.Colours(), dst,
                                                 pitch, s.x0, s.row, s.x1, s.row + 1, r)) {
       r = render::ScaleRegion(map_, picture.Pixels(), dst, pitch, s.x0, s.row, s.x1, s.row + 1);

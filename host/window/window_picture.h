@@ -24,7 +24,7 @@ class WindowPicture {
  public:
   // Pixels that differ less than this far apart on a row are one span: each
   // span costs its drawing and a request, a few unchanged pixels less.
-  static constexpr int kSpanGap = 16;
+  static constexpr int kSpanGap = 4;
 
   struct Span {
     int row, x0, x1;  // source pixels [x0, x1) of one row
