@@ -223,11 +223,13 @@ void BM_WindowDrawShow(benchmark::State& state) {
   int step = 1;
   double spans = 0, changed = 0, rects = 0, area = 0, all = 0;
   const bool cold = state.range(2) != 0;
-  static std::vector<uint8_t> other(size_t{64} << 20, 1);
+  // Larger than the last level of cache, every line of it written: what the
+  // other processes leave of the caches and the TLB after a sleep.
+  static std::vector<uint8_t> other(size_t{48} << 20, 1);
   for (auto _ : state) {
     if (cold) {
       state.PauseTiming();
-      for (size_t k = 0; k < other.size(); k += 4096) other[k]++;
+      for (size_t k = 0; k < other.size(); k += 64) other[k]++;
       state.ResumeTiming();
     }
     i = NextPicture(i, step, seq->size());
@@ -252,7 +254,8 @@ void BM_WindowDrawShow(benchmark::State& state) {
 BENCHMARK(BM_WindowDrawShow)
     ->ArgsProduct({{0, 1}, {640, 1280}, {0, 1}})
     ->ArgNames({"stars", "width", "cold"})
-    ->Unit(benchmark::kMicrosecond);
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(0.2);
 
 int64_t ServerCpuNs(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");

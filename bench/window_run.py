@@ -211,6 +211,31 @@ def floor_figures(floor, display, xvfb, seconds=8, area=0):
             "floor_max_us": client["late_max_us"], "load": os.getloadavg()[0]}
 
 
+# The turns of ours and the floor's in the loading screen and in the stars.
+ROUND_S, ROUNDS = 2.0, 4
+
+
+def round_figures(name, turns):
+    """Medians of the turns: ours (NAME_cpu, NAME_x_cpu), the floor's beside
+    them (NAME_floor_cpu, NAME_floor_x_cpu), and of each round's ratios, ours
+    to the floor's (NAME_ratio) and the X server's to ours (NAME_x_ratio),
+    with their spread (lowest and highest)."""
+    def med(key):
+        v = [t[key] for t in turns if t[key] is not None]
+        return statistics.median(v) if v else None
+    r = {name + "_cpu": med("cpu"), name + "_x_cpu": med("x_cpu"),
+         name + "_floor_cpu": med("floor_cpu"), name + "_floor_x_cpu": med("floor_x_cpu")}
+    ratios = [t["cpu"] / t["floor_cpu"] for t in turns if t["cpu"] and t["floor_cpu"]]
+    x_ratios = [t["x_cpu"] / t["cpu"] for t in turns if t["cpu"] and t["x_cpu"] is not None]
+    if ratios:
+        r[name + "_ratio"] = statistics.median(ratios)
+        r[name + "_ratio_range"] = [min(ratios), max(ratios)]
+    if x_ratios:
+        r[name + "_x_ratio"] = statistics.median(x_ratios)
+    r[name + "_rounds"] = turns
+    return r
+
+
 def knows_size(program):
     out = subprocess.run([program, "--help"], capture_output=True, text=True).stdout
     return "--size" in out
@@ -228,6 +253,7 @@ class Run:
         self.size = size
         self.extra = extra
         self.samples = []  # (time, our cpu ns, X cpu ns)
+        self.rounds = {}   # name -> the turns of alternate()
         self.events = {}   # name -> monotonic time
         self.out = b""
 
@@ -263,6 +289,54 @@ class Run:
     def type(self, b):
         os.write(self.master, b)
 
+    def alternate(self, name, slot, rounds):
+        """Ours and the floor in turns: `rounds` times `slot` seconds of the
+        program alone (its CPU and its X server's), then the floor client as
+        long on an X server of its own, while the program goes on unmeasured.
+        The machine's load moves over seconds; turns this short see the same
+        load, and the median of the rounds' ratios shows what a long mean
+        hides."""
+        got = []
+        for _ in range(rounds):
+            t0 = time.monotonic()
+            self.pause(slot)
+            ours, ours_x = self.share(t0, time.monotonic())
+            floor = self.floor_turn(slot) if self.floor else None
+            got.append({"cpu": ours, "x_cpu": ours_x,
+                        "floor_cpu": floor and floor["cpu_percent"],
+                        "floor_x_cpu": floor and floor["x_cpu"]})
+        self.rounds[name] = got
+
+    def floor_turn(self, seconds):
+        """The floor client (a small rectangle each retrace) for `seconds` on
+        its own X server, the program's tty read and its CPU sampled
+        meanwhile."""
+        master, slave = os.openpty()
+        env = {"PATH": "/usr/bin:/bin", "DISPLAY": self.floor_display}
+        child = subprocess.Popen([self.floor, str(seconds)], stdin=slave,
+                                 stdout=subprocess.PIPE, env=env)
+        os.close(slave)
+        # The server's CPU inside the floor's own loop: the client's start
+        # and end (the connection, the window, the server's reset after its
+        # last client) are not what a retrace costs.
+        started = time.monotonic()
+        self.pause(0.2)
+        x0, t0 = cpu_ns(self.floor_xvfb.pid), time.monotonic()
+        self.pause(max(0.1, started + seconds - 0.1 - time.monotonic()))
+        x1, t1 = cpu_ns(self.floor_xvfb.pid), time.monotonic()
+        end = t1 + 20
+        while child.poll() is None and time.monotonic() < end:
+            self.pause(0.05)
+        if child.poll() is None:
+            child.kill()
+        out = child.communicate()[0]
+        os.close(master)
+        if child.returncode != 0:
+            raise RuntimeError("the floor program failed: " + self.floor)
+        r = json.loads(out)
+        r["x_cpu"] = 100.0 * (x1 - x0) / ((t1 - t0) * 1e9)
+        return r
+
     def log(self):
         rows = []
         try:
@@ -288,6 +362,15 @@ class Run:
             self.xvfb.terminate()
             self.xvfb.wait()
             raise
+        # The floor's turns beside the program go to an X server of their
+        # own, so that each server's CPU is one client's.
+        if self.floor:
+            try:
+                self.floor_xvfb, self.floor_display = start_xvfb(self.screen)
+            except BaseException:
+                self.xvfb.terminate()
+                self.xvfb.wait()
+                raise
         tmp = tempfile.mkdtemp(prefix="quordemo-run-")
         self.framelog = os.path.join(tmp, "frames.txt")
         w, h = self.size
@@ -321,6 +404,9 @@ class Run:
             self.status = os.waitstatus_to_exitcode(status)
             self.xvfb.terminate()
             self.xvfb.wait()
+            if self.floor:
+                self.floor_xvfb.terminate()
+                self.floor_xvfb.wait()
         return self.report()
 
     def script(self, x):
@@ -347,7 +433,11 @@ class Run:
         self.events["window"] = time.monotonic()
         self.geometry = x.geometry(win)
         # The table is built for about 26 s; a key after that starts the fade.
-        self.pause(28)
+        self.pause(5)
+        self.events["loading_from"] = time.monotonic()
+        self.alternate("loading", ROUND_S, ROUNDS)
+        self.events["loading_to"] = time.monotonic()
+        self.pause(max(0.0, self.events["window"] + 28 - time.monotonic()))
         stars = None
         end = time.monotonic() + 40
         while stars is None and time.monotonic() < end:
@@ -357,7 +447,8 @@ class Run:
         if stars is None:
             raise RuntimeError("the loading screen did not end")
         self.events["stars_seen"] = time.monotonic()
-        self.pause(12)
+        self.pause(1)
+        self.alternate("stars", ROUND_S, ROUNDS)
         self.events["stars_measured"] = time.monotonic()
         win = x.find() or win
         x.key(win, XK_F11)
@@ -409,10 +500,8 @@ class Run:
         # Program clock to monotonic: the program starts a moment after the fork.
         first13 = next(i for i, row in enumerate(rows) if row[1] == "13")
         stars = self.stars_start(rows)
-        w = self.events["window"]
-        r["loading_cpu"], r["loading_x_cpu"] = self.share(w + 6, w + 24)
-        s = self.events["stars_seen"]
-        r["stars_cpu"], r["stars_x_cpu"] = self.share(s + 1, self.events["stars_measured"])
+        for name, turns in self.rounds.items():
+            r.update(round_figures(name, turns))
         r["late_median_us"] = statistics.median(late)
         r["late_p99_us"] = sorted(late)[int(len(late) * 0.99)]
         r["late_max_us"] = max(late)
