@@ -17,6 +17,15 @@ floor_x_cpu and its lateness, floor_median_us and floor_p99_us), and once
 writing and putting a tenth of the window's pixels each retrace
 (floor_area_cpu: what moving as much picture as the scroller does costs).
 
+The loading screen and the stars are measured in turns with the floor: four
+rounds of 2 s of the program, each followed by 2 s of the floor client on an
+X server of its own while the program goes on unmeasured. NAME_cpu and
+NAME_x_cpu are the program's and its server's medians, NAME_floor_cpu and
+NAME_floor_x_cpu the floor's; NAME_ratio is the median of the rounds' ratios
+of ours to the floor's (NAME_ratio_range their spread), NAME_x_ratio the
+server's to ours. On a shared machine the load moves over seconds: a ratio of
+turns this short holds where two means a minute apart do not.
+
     python3 bench/window_run.py [--program build/quordemo] [--sizes 640x480,1280x960]
         [--option ARG]... [--floor build/bench/retrace_floor] [--json FILE]
         [--screen 1920x1080] [--card] [--audio-driver NAME]
