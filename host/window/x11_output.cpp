@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,9 @@ struct X11Output::State {
 
 namespace {
 
+// Setting Xlib's error handler is the process's, not a thread's: an attach
+// here and the reservation's on its own thread take turns.
+std::mutex AttachTurn;
 bool AttachFailed = false;
 int OnAttachError(Display*, XErrorEvent*) {
   AttachFailed = true;
@@ -61,6 +67,13 @@ struct Reserved {
   // mapping of a segment for all its clients.
   Display* warm = nullptr;
 } Reservation;
+
+// The reservation is made on a thread of its own (the window's first
+// picture never waits for it); these are under ReservationLock.
+std::mutex ReservationLock;
+std::condition_variable ReservationMade;
+bool Reserving = false;  // the thread is at it
+bool Unwanted = false;   // given back before it was made
 
 // Every page of [at, at + bytes) in memory now, zeroed.
 void Touch(void* at, size_t bytes) {
@@ -100,6 +113,7 @@ Display* WarmOnServer(int shmid, void* at, size_t bytes) {
   if (image && image->bits_per_pixel == 32) {
     image->data = segment.shmaddr;
     XSync(d, False);
+    std::lock_guard<std::mutex> turn(AttachTurn);
     AttachFailed = false;
     auto previous = XSetErrorHandler(OnAttachError);
     XShmAttach(d, &segment);
@@ -118,13 +132,13 @@ Display* WarmOnServer(int shmid, void* at, size_t bytes) {
   return d;
 }
 
-void MakeReservation(size_t bytes) {
+Reserved MakeReservation(size_t bytes) {
   int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (id < 0) return;
+  if (id < 0) return {};
   void* at = shmat(id, nullptr, 0);
   if (at == reinterpret_cast<void*>(-1)) {
     shmctl(id, IPC_RMID, nullptr);
-    return;
+    return {};
   }
   Touch(at, bytes);
   Display* warm = WarmOnServer(id, at, bytes);
@@ -132,7 +146,7 @@ void MakeReservation(size_t bytes) {
   // would outlive the program. Linux lets the window's connection attach it
   // all the same until the last detach.
   shmctl(id, IPC_RMID, nullptr);
-  Reservation = {id, at, bytes, warm};
+  return {id, at, bytes, warm};
 }
 
 // Once the window's connection has attached the memory (or it is given
@@ -142,10 +156,37 @@ void EndWarming(Reserved& kept) {
   kept.warm = nullptr;
 }
 
+// Waits for a reservation being made: the program does not end with a
+// segment not yet marked for removal, which would outlive it.
+void AwaitReservation() {
+  std::unique_lock<std::mutex> lock(ReservationLock);
+  ReservationMade.wait(lock, [] { return !Reserving; });
+}
+
 }  // namespace
 
 void X11Output::ReserveMemory(size_t bytes) {
-  if (bytes > 0 && !Reservation.at) MakeReservation(bytes);
+  {
+    std::lock_guard<std::mutex> lock(ReservationLock);
+    if (bytes == 0 || Reservation.at || Reserving) return;
+    Reserving = true;
+  }
+  static const bool awaited = std::atexit(AwaitReservation) == 0;
+  (void)awaited;
+  // The thread keeps the caller's signal mask (the start's thread blocks them all).
+  std::thread([bytes] {
+    Reserved made = MakeReservation(bytes);
+    std::lock_guard<std::mutex> lock(ReservationLock);
+    Reserving = false;
+    if (Unwanted) {
+      Unwanted = false;
+      EndWarming(made);
+      if (made.at) shmdt(made.at);
+    } else {
+      Reservation = made;
+    }
+    ReservationMade.notify_all();
+  }).detach();
 }
 
 std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
@@ -175,7 +216,13 @@ std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
 }
 
 void X11Output::TakeReservedMemory() {
-  Reserved kept = std::exchange(Reservation, {});
+  Reserved kept;
+  {
+    std::lock_guard<std::mutex> lock(ReservationLock);
+    // Not made yet: taken when an image first needs more than its own.
+    reservationDue_ = Reserving;
+    kept = std::exchange(Reservation, {});
+  }
   if (kept.at &&
       !(x_->canShare && x_->segmentBytes == 0 && Attach(kept.shmid, kept.at, kept.bytes))) {
     shmdt(kept.at);
@@ -184,7 +231,12 @@ void X11Output::TakeReservedMemory() {
 }
 
 void X11Output::FreeReservedMemory() {
-  Reserved kept = std::exchange(Reservation, {});
+  Reserved kept;
+  {
+    std::lock_guard<std::mutex> lock(ReservationLock);
+    if (Reserving) Unwanted = true;
+    kept = std::exchange(Reservation, {});
+  }
   EndWarming(kept);
   if (kept.at) shmdt(kept.at);
 }
@@ -196,6 +248,7 @@ bool X11Output::Attach(int shmid, void* at, size_t bytes) {
   x.segment.readOnly = True;
   // The one round trip of new memory: whether the server could attach it.
   XSync(x.display, False);
+  std::lock_guard<std::mutex> turn(AttachTurn);
   AttachFailed = false;
   auto previous = XSetErrorHandler(OnAttachError);
   XShmAttach(x.display, &x.segment);
@@ -260,7 +313,12 @@ bool X11Output::Resize(int width, int height) {
                         &x.segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
     const size_t bytes = x.image ? static_cast<size_t>(x.image->bytes_per_line) * height : 0;
     if (x.image && bytes > x.segmentBytes) {
-      // Larger than the memory held: new memory, the old given back.
+      // Larger than the memory held: the reserved memory if it is there by
+      // now, else new memory; the old given back.
+      DropSegment();
+      if (reservationDue_) TakeReservedMemory();
+    }
+    if (x.image && bytes > x.segmentBytes) {
       DropSegment();
       int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
       void* at = id >= 0 ? shmat(id, nullptr, 0) : nullptr;

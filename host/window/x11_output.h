@@ -25,13 +25,14 @@ class X11Output {
   // touched now, by us and by the X server, beside the dialog: made at the
   // mode switch or at a full-screen toggle, a 4K image costs tens of
   // milliseconds of page faults on each side and a round trip on the
-  // retrace thread. Once, before any window is made, on a thread where
-  // nothing else talks to the server meanwhile; the first X11Output made
-  // takes it (see TakeReservedMemory).
+  // retrace thread. Once, before any window is made; made on a thread of
+  // its own, which the window's first picture never waits for. The first
+  // X11Output made takes it (see TakeReservedMemory).
   static void ReserveMemory(size_t bytes);
   // The output that draws into the X server's image attaches that memory
-  // now, so that no image size to come that fits in it costs a round trip;
-  // any other way of drawing gives it back.
+  // now (or, not made yet, when an image first outgrows memory of its
+  // own), so that no image size to come that fits in it costs a round
+  // trip; any other way of drawing gives it back.
   void TakeReservedMemory();
   static void FreeReservedMemory();
 
@@ -80,6 +81,7 @@ class X11Output {
   int width_ = 0, height_ = 0;
   PixelLayout layout_;
   bool shm_ = false;
+  bool reservationDue_ = false;  // the reserved memory, taken once it is made
   bool covering_ = false;
   int savedX_ = 0, savedY_ = 0, savedW_ = 0, savedH_ = 0;
 };
