@@ -94,6 +94,10 @@ set_source_files_properties(host/sound/sdl_audio.cpp PROPERTIES COMPILE_DEFINITI
 add_executable(quordemo-bare app/main.cpp)
 target_link_libraries(quordemo-bare PRIVATE quorshow quorhost)
 
+# The tests' stand-in for a shell in the console (tests/windows/); not in the zip.
+add_executable(console-shell tests/windows/console_shell.cpp)
+target_link_options(console-shell PRIVATE -municode)
+
 set(QUOR_RESOURCES
   ${CMAKE_SOURCE_DIR}/data/QUORDEMO.FNT
   ${CMAKE_SOURCE_DIR}/data/QUORDEMO.PCX

@@ -15,15 +15,19 @@ bad inputs told as the Linux program tells them, with nothing left behind.
 """
 
 import argparse
+import fcntl
 import glob
 import os
 import pty
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 import unittest
 import zipfile
@@ -486,6 +490,196 @@ class WindowRun(unittest.TestCase):
                 if child.poll() is None:
                     child.kill()
                     child.wait()
+
+
+class Pty:
+    """A pseudo-terminal the program's console is bound to: wine gives a
+    program started on a Unix terminal its console there, and hands on what
+    is typed as input records and the text it writes. Everything written to
+    the terminal is kept in `out`."""
+
+    def __init__(self, columns, rows):
+        self.master, self.slave = os.openpty()
+        fcntl.ioctl(self.slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+        self.out = b""
+        self.lock = threading.Lock()
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        while True:
+            try:
+                ready, _, _ = select.select([self.master], [], [], 0.5)
+                if not ready:
+                    continue
+                data = os.read(self.master, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            with self.lock:
+                self.out += data
+
+    def text(self):
+        with self.lock:
+            return self.out.decode("utf-8", "replace")
+
+    def wait_for(self, what, seconds, since=0):
+        """The offset of `what` in the text after `since`, or -1 after `seconds`."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            at = self.text().find(what, since)
+            if at >= 0:
+                return at
+            time.sleep(0.05)
+        return -1
+
+    def type(self, data):
+        os.write(self.master, data)
+
+    def start(self, argv, env, cwd, stdout=None):
+        """The program with the terminal as its controlling terminal, as a
+        shell starts it: Ctrl-C typed there is the terminal's interrupt.
+        Standard output goes to the terminal unless given."""
+        def controlling_terminal():
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+        child = subprocess.Popen(argv, cwd=cwd, env=env, stdin=self.slave,
+                                 stdout=self.slave if stdout is None else stdout,
+                                 stderr=self.slave, start_new_session=True,
+                                 preexec_fn=controlling_terminal)
+        os.close(self.slave)
+        return child
+
+    def close(self):
+        os.close(self.master)
+        self.reader.join(timeout=5)
+
+
+def as_seen(text):
+    """Terminal text without its control sequences: a cursor moved forward
+    is blanks (wine's console draws the blanks of text it writes itself
+    so), the rest is dropped."""
+    text = re.sub(r"\x1b\[(\d*)C", lambda m: " " * int(m.group(1) or 1), text)
+    return re.sub(r"\x1b\[[0-9;?]*[A-Za-z]", "", text)
+
+
+QUESTION = "Is your PC graced with the wondrous Audio device that is a Soundcard? (Y/N) : "
+
+
+class ConsoleRun(unittest.TestCase):
+    """The program started from a console, as from cmd or PowerShell: the
+    dialog in the console, the show in its window, the end screen left on the
+    console. Wine binds the console to a pseudo-terminal of the test's own;
+    the window is on an Xvfb of the test's own."""
+
+    def setUp(self):
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        self.x = Xvfb()
+        # Wide: wine's console counts the bytes of the escape sequences it
+        # hands on as columns, and breaks a line it thinks full.
+        self.pty = Pty(1000, 25)
+        self.env = dict(ENV, DISPLAY=self.x.display, LANG="C.UTF-8")
+        self.child = None
+
+    def tearDown(self):
+        if self.child and self.child.poll() is None:
+            self.child.kill()
+            self.child.wait()
+        self.pty.close()
+        self.x.close()
+
+    def visible_window(self):
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Quorlax"],
+                               env=self.env, capture_output=True, text=True, timeout=10).stdout
+        return found.split("\n")[0]
+
+    def test_the_dialog_is_in_the_console_the_show_in_the_window_the_end_screen_on_the_console(self):
+        shell = os.path.join(BUILD, "console-shell.exe")
+        with Scratch() as s:
+            # Started by a shell that shares the console, as cmd does.
+            self.child = self.pty.start(["wine", shell, s.program], self.env, s.run)
+            asked = self.pty.wait_for(QUESTION, 30)
+            self.assertGreaterEqual(asked, 0, "no dialog on the console:\n" + self.pty.text())
+            started = time.monotonic()
+            # The dialog's colours are the console's sequences.
+            self.assertIn("\x1b[0;38;2;170;170;170;48;2;0;0;0m", self.pty.text())
+            self.assertEqual(self.visible_window(), "", "a window during the dialog")
+            self.pty.type(b"n")
+            self.assertGreaterEqual(self.pty.wait_for("SoundBlaster compatible.", 10, asked), 0,
+                                    self.pty.text()[asked:])
+            self.pty.type(b"x")
+            # The show's keys go to the window, at the show's times (the
+            # loading screen takes its key from retrace 2200, the stars their
+            # Esc from 2600).
+            window = ""
+            deadline = time.monotonic() + 20
+            while not window and time.monotonic() < deadline:
+                window = self.visible_window()
+                time.sleep(0.2)
+            self.assertTrue(window, "no window for the show")
+            shown = len(self.pty.text())
+            # Each key is typed as a keyboard would, into the window given the
+            # focus, and again a little later in case the first came while the
+            # window was not yet taking keys (a second one is a key the show
+            # does not read).
+            for at, key in [(34.0, "space"), (35.5, "space"), (41.0, "Escape"), (44.0, "Escape")]:
+                time.sleep(max(0.0, started + at - time.monotonic()))
+                if self.child.poll() is not None:
+                    break
+                for args in (["windowfocus", "--sync", window], ["key", key]):
+                    subprocess.run(["xdotool"] + args, env=self.env, capture_output=True,
+                                   timeout=10)
+            self.child.wait(timeout=30)
+            time.sleep(0.5)  # the terminal's last bytes
+            text = as_seen(self.pty.text()[shown:])
+            self.assertEqual(self.child.returncode, 0, text)
+            self.assertIn("[shell] exit 0", text)
+            # The end screen is left on the console, after the show.
+            for line in ("Hello again, viewer!", "TAKE ME TO YOUR DJ"):
+                self.assertIn(line, text)
+            # The console's modes are as the shell had them.
+            modes = re.findall(r"\[shell\] modes (\w+): (in \w+ out \w+)", as_seen(self.pty.text()))
+            self.assertEqual([m[0] for m in modes], ["before", "after"], text)
+            self.assertEqual(modes[0][1], modes[1][1])
+
+    def test_ctrl_c_in_the_dialog_is_a_break(self):
+        # Wine hands a typed Ctrl-C to the control handler of a program started
+        # on the terminal itself (not to a shell's child).
+        with Scratch() as s:
+            self.child = self.pty.start(["wine", s.program], self.env, s.run)
+            asked = self.pty.wait_for(QUESTION, 30)
+            self.assertGreaterEqual(asked, 0, "no dialog on the console:\n" + self.pty.text())
+            self.pty.type(b"\x03")
+            self.child.wait(timeout=20)
+            self.assertEqual(self.child.returncode, 255, self.pty.text()[asked:])
+            self.assertGreaterEqual(self.pty.wait_for("^C", 5, asked), 0, self.pty.text()[asked:])
+
+    def test_output_into_a_file_is_the_text_as_lines(self):
+        # Keys typed into the console, the text into a file, as on Linux.
+        with Scratch() as s:
+            path = os.path.join(s.run, "dialog.txt")
+            with open(path, "wb") as out:
+                self.child = self.pty.start(["wine", s.program], self.env, s.run, stdout=out)
+            deadline = time.monotonic() + 30
+            while QUESTION.encode() not in read(path) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.pty.type(b"n")
+            deadline = time.monotonic() + 10
+            while b"compatible." not in read(path) and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.pty.type(b"\x03")
+            self.child.wait(timeout=20)
+            self.assertEqual(self.child.returncode, 255, self.pty.text())
+            text = read(path).decode("utf-8")
+            self.assertNotIn("\x1b", text)
+            lines = text.split("\n")
+            self.assertEqual(lines[:3], ["Quorlax Promo - Vantor `96", "",
+                                         "Until I find out how to work out if you`re running in "
+                                         "Windows, it leaves me to"])
+            self.assertIn(QUESTION + "N", lines)
+            self.assertIn("^C", lines, lines[-4:])
 
 
 def main():
