@@ -682,6 +682,67 @@ class ConsoleRun(unittest.TestCase):
             self.assertIn("^C", lines, lines[-4:])
 
 
+class ExplorerStart(unittest.TestCase):
+    """Started from Explorer, Windows makes the program a console of its own,
+    with a window: wine's wineconsole does the same. The program lets it go
+    and everything is in its window from the dialog on."""
+
+    def setUp(self):
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                self.skipTest(tool + " is not installed")
+        self.x = Xvfb()
+        self.env = dict(ENV, DISPLAY=self.x.display)
+
+    def tearDown(self):
+        self.x.close()
+
+    def xdotool(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
+                              text=True, timeout=10).stdout
+
+    def test_the_dialog_is_in_the_window(self):
+        with Scratch() as s:
+            # wineconsole outlives its program: the trace tells the program's
+            # end (named whole: wineconsole starts it in a folder of its own).
+            trace = os.path.join(s.run, "trace.txt")
+            child = subprocess.Popen(["wine", "wineconsole", s.program, "--trace", "Z:" + trace],
+                                     cwd=s.run, env=self.env, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            try:
+                window = ""
+                deadline = time.monotonic() + 30
+                while not window and time.monotonic() < deadline:
+                    window = self.xdotool("search", "--onlyvisible", "--name",
+                                          "Quorlax").split("\n")[0]
+                    time.sleep(0.1)
+                self.assertTrue(window, "no window for the dialog")
+                # The trace is in place once the show starts, just after the window.
+                deadline = time.monotonic() + 10
+                while not os.path.exists(trace) and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                self.assertNotIn(b"exit", read(trace))
+                # Ctrl-C in the window is the PC's Ctrl-Break.
+                self.xdotool("windowfocus", "--sync", window)
+                self.xdotool("key", "ctrl+c")
+                deadline = time.monotonic() + 15
+                while not read(trace).endswith(b"exit 255\n") and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                self.assertTrue(read(trace).endswith(b"exit 255\n"), read(trace)[-200:])
+            finally:
+                child.kill()
+                child.wait()
+                # wineconsole and the program go on without the wine that
+                # started them: they are told apart by the scratch folder.
+                for pid in os.listdir("/proc"):
+                    try:
+                        with open("/proc/%s/cmdline" % pid, "rb") as f:
+                            if s.dir.encode() in f.read():
+                                os.kill(int(pid), 9)
+                    except (OSError, ValueError):
+                        pass
+
+
 def main():
     global BUILD, NATIVE, UNPACKED, ENV
     parser = argparse.ArgumentParser()
