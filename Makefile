@@ -8,6 +8,12 @@ BUILD ?= build
 PREFIX ?= /usr/local
 # At most 8 jobs: build machines are often shared.
 JOBS ?= $(shell n=$$(nproc); echo $$((n < 8 ? n : 8)))
+# Tests of the default build at once: most slow tests wait on a show in real
+# time, an X server or a child, so twice the cores keeps them busy (on two
+# cores the suite took half the time, and no window run was late in its show).
+# The sanitizer step keeps to JOBS: its runs are heavier, and more at once made
+# its window runs late.
+TEST_JOBS ?= $(shell echo $$(($(JOBS) * 2)))
 
 # The steps `make test` runs after the default build and its tests, in order.
 # Each is a target of the same name below; adding a step is one line here.
@@ -56,7 +62,7 @@ check: build
 	cd $(BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 unit: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 install: deps
 	@cmake --preset default -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -82,9 +88,12 @@ format:
 package: build
 	@bash tools/check-package.sh $(BUILD)
 
-# The tree with clang, every warning an error.
+# The tree with clang, every warning an error. Optimised as the preset is, but
+# without debug information: nothing runs this build, it is there for clang's
+# warnings and its link, and the debug information was a quarter of its time.
 clang-build: deps
-	@cmake --preset clang -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+	@cmake --preset clang -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
 	@cmake --build build-clang -j $(JOBS)
 
 # The whole suite under the address and undefined-behaviour sanitizers, no
