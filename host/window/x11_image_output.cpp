@@ -38,6 +38,18 @@ class X11ImageOutput final : public WindowOutput {
     shown_ = area;
     windowW_ = w;
     windowH_ = h;
+    if (picture.Empty()) {
+      // A new mode 13h's black is the server's to fill: no image drawn or
+      // sent. At 4K the server's first drawing over the window costs it
+      // milliseconds of its own, which the next round trip waits for. The
+      // first picture is drawn whole (its map is made anew).
+      const render::PictureRect all{0, 0, w, h};
+      x11_.FillBlack(&all, 1);
+      x11_.Send(nullptr, 0);
+      drawer_.Forget();
+      picture.ClearChanges();
+      return;
+    }
     const PixelLayout layout = x11_.Layout();
     drawer_.Draw(picture, scaler, x11_.Pixels(), x11_.Pitch(), area.w, area.h, layout,
                  layout.opaque, full);

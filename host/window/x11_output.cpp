@@ -360,9 +360,8 @@ bool X11Output::Resize(int width, int height) {
 }
 
 void X11Output::Send(const render::PictureRect* rects, int count, int originX, int originY) {
-  if (!pixels_ || count <= 0) return;
   State& x = *x_;
-  for (int i = 0; i < count; i++) {
+  for (int i = 0; pixels_ && i < count; i++) {
     const render::PictureRect& r = rects[i];
     if (r.w <= 0 || r.h <= 0) continue;
     auto w = static_cast<unsigned>(r.w), h = static_cast<unsigned>(r.h);

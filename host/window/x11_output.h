@@ -47,7 +47,7 @@ class X11Output {
   bool Shared() const { return shm_; }
 
   // Puts the rectangles of the image into the window, the image's corner at
-  // the window's (originX, originY), and flushes.
+  // the window's (originX, originY), and flushes (also with none to put).
   void Send(const render::PictureRect* rects, int count, int originX = 0, int originY = 0);
   // Fills rectangles of the window with black, by the server (bars that
   // need no image of their own); sent with the next Send.
