@@ -10,8 +10,14 @@ namespace host {
 namespace {
 
 std::string Home() {
+#ifdef _WIN32
+  // The person's profile: a HOME in the environment is a POSIX shell's
+  // (wine hands it on), not Windows'.
+  return files::KnownFolder("HOME");
+#else
   const char* home = std::getenv("HOME");
   return home && *home == '/' ? home : "";
+#endif
 }
 
 // mkdir -p, answering whether it is a directory now.
@@ -27,6 +33,10 @@ bool MakeDirectory(const std::string& path) {
 std::string UserDirectory(const char* key) {
   // Windows has a folder of its own for each kind (its Known Folders).
   std::string known = files::KnownFolder(key);
+#ifdef _WIN32
+  // Nothing else: the XDG names in the environment are a POSIX session's.
+  return known;
+#else
   if (!known.empty()) return known;
   // The environment first: a session that sets it means it.
   const char* set = std::getenv(key);
@@ -57,6 +67,7 @@ std::string UserDirectory(const char* key) {
   // A user directory set to $HOME itself means the kind is switched off.
   if (!found.empty() && found == Home()) return {};
   return found;
+#endif
 }
 
 std::string CaptureDirectory(const std::string& chosen, const char* key, const char* fallback) {

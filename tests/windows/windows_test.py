@@ -335,6 +335,30 @@ class NamesOutsideTheCodePage(unittest.TestCase):
             self.assertIn(b" open Quordemo.mod ok BIN/Quordemo.mod\n", got)
             self.assertTrue(got == want, "trace " + first_difference(got, want))
 
+    def test_ffmpeg_exe_found_on_path_and_handed_the_names(self):
+        # A stand-in for ffmpeg.exe in a folder named so, found on PATH: it
+        # writes the arguments it was given, one a line, into the file its
+        # last one names, and reads its input to the end, as ffmpeg would.
+        compiler = shutil.which("x86_64-w64-mingw32-gcc")
+        if not compiler:
+            self.skipTest("no x86_64-w64-mingw32-gcc")
+        with Scratch(name=NAMED + "-") as s:
+            tools = os.path.join(s.dir, "Werkzeug " + NAMED)
+            os.makedirs(tools)
+            source = os.path.join(s.dir, "ffmpeg.c")
+            with open(source, "w") as f:
+                f.write(FAKE_FFMPEG)
+            subprocess.run([compiler, "-municode", "-o", os.path.join(tools, "ffmpeg.exe"),
+                            source], check=True, timeout=60)
+            env = dict(ENV, WINEPATH="Z:" + tools.replace("/", "\\"))
+            code, err = run(s.program, ["--headless", "--keys", "@40:ctrl-break",
+                                        "--record-video", "Film " + NAMED + ".mkv"], s.run, env)
+            self.assertEqual((code, err.splitlines()), (255, ["^C"]))  # the key script's break
+            said = read(os.path.join(s.run, "Film " + NAMED + ".mkv")).decode().splitlines()
+            self.assertEqual(said[0], "Z:" + tools.replace("/", "\\") + "\\ffmpeg.exe")
+            self.assertEqual(said[-1], "Film " + NAMED + ".mkv")
+            self.assertIn("-i", said)
+
     def test_a_console_shows_the_name_as_it_is(self):
         # Bytes of UTF-8 written to a console would be read in its code page
         # (437 here): "MÃ¼sik".
@@ -343,6 +367,30 @@ class NamesOutsideTheCodePage(unittest.TestCase):
                                          s.run)
             self.assertEqual(code, 2, shown)
             self.assertIn(CANNOT + NAMED + "/t.txt: No such file or directory", shown)
+
+
+FAKE_FFMPEG = r"""
+#include <windows.h>
+#include <stdio.h>
+int wmain(int argc, wchar_t** argv) {
+  HANDLE out = CreateFileW(argv[argc - 1], GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+  if (out == INVALID_HANDLE_VALUE) return 1;
+  for (int i = 0; i < argc; i++) {
+    char line[4096];
+    int n = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, line, sizeof line - 1, NULL, NULL);
+    if (n <= 0) return 1;
+    line[n - 1] = '\n';
+    DWORD wrote;
+    WriteFile(out, line, (DWORD)n, &wrote, NULL);
+  }
+  CloseHandle(out);
+  char buffer[65536];
+  DWORD got;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, NULL) && got) {
+  }
+  return 0;
+}
+"""
 
 
 def roaming_folder():
