@@ -437,7 +437,7 @@ class SettingsFile(unittest.TestCase):
         os.makedirs(os.path.join(posix, "quordemo"))
         with open(os.path.join(posix, "quordemo", "quordemo.conf"), "w") as f:
             f.write("volume = 7\n")
-        env = dict(ENV, XDG_CONFIG_HOME=posix, HOME=posix)
+        env = dict(ENV, XDG_CONFIG_HOME=posix)
         for text, wanted, told in rows:
             with self.subTest(text=(text or "a directory")[:30]), Scratch() as s:
                 if os.path.isfile(self.conf):
@@ -810,6 +810,13 @@ def main():
     prefix = os.path.join(BUILD, "wine-prefix")
     ENV = wine_env(prefix)
     make_prefix(prefix)
+    # One server for the prefix, kept for the whole run, and wine's own
+    # processes (services, devices) started beside it with none of our
+    # streams: else the server and those started by a run's first wine hold
+    # that run's pipes open for their 3 s of lingering, and every run waits.
+    for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
+        subprocess.run(command, env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=120)
     unpack = tempfile.mkdtemp(prefix="quordemo-zip-")
     try:
         with zipfile.ZipFile(zips[0]) as z:
@@ -820,6 +827,8 @@ def main():
         return 0 if program.result.wasSuccessful() else 1
     finally:
         shutil.rmtree(unpack, ignore_errors=True)
+        subprocess.run(["wineserver", "-k"], env=ENV, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
 if __name__ == "__main__":
