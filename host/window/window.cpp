@@ -462,11 +462,6 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
         answered.reset();
         // The image's memory, for the window and full screen, made here
         // rather than at the mode switch or a toggle.
-        if (up && OnX11()) {
-          int w = settings.width, h = settings.height;
-          FirstSize(w, h);
-          X11Output::ReserveMemory(X11ImageBytes(settings.scaler, w, h));
-        }
         // SDL keeps an error text for each thread that set one; this thread
         // is not SDL's own, so its text goes with it here.
         SDL_TLSCleanup();
@@ -478,7 +473,15 @@ std::unique_ptr<Window> CreateWindow(const WindowSettings& settings) {
                      "quordemo: no display for the window; use --headless to run without one\n");
         std::exit(1);
       },
-      [] { SDL_QuitSubSystem(SDL_INIT_VIDEO); });
+      [] { SDL_QuitSubSystem(SDL_INIT_VIDEO); },
+      // The image's memory, for the window and full screen, made beside the
+      // dialog rather than at the mode switch or a toggle.
+      [settings] {
+        if (!OnX11()) return;
+        int w = settings.width, h = settings.height;
+        FirstSize(w, h);
+        X11Output::ReserveMemory(X11ImageBytes(settings.scaler, w, h));
+      });
 #endif
 }
 

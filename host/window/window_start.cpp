@@ -14,6 +14,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -63,8 +64,12 @@ std::shared_ptr<void> XAnswers() {
 class WindowAside final : public Window {
  public:
   WindowAside(std::function<bool()> start, std::function<std::unique_ptr<Window>()> make,
-              std::function<void()> failed, std::function<void()> stop)
-      : make_(std::move(make)), failed_(std::move(failed)), stop_(std::move(stop)) {
+              std::function<void()> failed, std::function<void()> stop,
+              std::function<void()> beside)
+      : make_(std::move(make)),
+        failed_(std::move(failed)),
+        stop_(std::move(stop)),
+        beside_(std::move(beside)) {
     // Signals stay with the program's own thread, whose waits they cut
     // short: the start's thread blocks them all.
     sigset_t all, old;
@@ -76,6 +81,7 @@ class WindowAside final : public Window {
         [](void* self) {
           auto* aside = static_cast<WindowAside*>(self);
           aside->up_ = aside->start_();
+          if (aside->up_ && !aside->awaited_) aside->Beside();
           return 0;
         },
         "window start", this);
@@ -91,10 +97,16 @@ class WindowAside final : public Window {
     if (Window* w = Ready()) w->SetVisible(visible);
   }
   void Present(const pc::Snapshot& snap) override {
-    if (Window* w = Ready()) w->Present(snap);
+    if (Window* w = Ready()) {
+      w->Present(snap);
+      Beside();
+    }
   }
   void PresentRgba(const uint8_t* rgba, int width, int height) override {
-    if (Window* w = Ready()) w->PresentRgba(rgba, width, height);
+    if (Window* w = Ready()) {
+      w->PresentRgba(rgba, width, height);
+      Beside();
+    }
   }
   // No window yet, no keystrokes yet: asking does not wait for the start.
   uint32_t Keystrokes() const override { return window_ ? window_->Keystrokes() : 0; }
@@ -150,10 +162,18 @@ class WindowAside final : public Window {
   bool Join() {
     if (joined_) return false;
     joined_ = true;
+    awaited_ = true;
     if (thread_) SDL_WaitThread(thread_, nullptr);
     thread_ = nullptr;
     return true;
   }
+  // Once: on the start's thread, or on this one after a picture.
+  void Beside() {
+    if (besideDone_) return;
+    besideDone_ = true;
+    if (beside_) beside_();
+  }
+
   Window* Ready() {
     if (Join()) {
       if (up_) {
@@ -170,10 +190,13 @@ class WindowAside final : public Window {
   std::function<std::unique_ptr<Window>()> make_;
   std::function<void()> failed_;
   std::function<void()> stop_;
+  std::function<void()> beside_;
   std::function<bool()> start_;
   SDL_Thread* thread_ = nullptr;
   bool joined_ = false;
-  bool up_ = false;  // written by the thread, read after the join
+  bool up_ = false;                   // written by the thread, read after the join
+  std::atomic<bool> awaited_{false};  // the window is waited for
+  bool besideDone_ = false;           // written by the thread, then by this one after the join
   std::unique_ptr<Window> window_;
   std::function<void(Capture)> onCapture_;
   std::function<void(HostKey)> onHostKey_;
@@ -201,9 +224,10 @@ void LaunchNoSessionBus() {
 
 std::unique_ptr<Window> StartWindowAside(std::function<bool()> start,
                                          std::function<std::unique_ptr<Window>()> make,
-                                         std::function<void()> failed, std::function<void()> stop) {
+                                         std::function<void()> failed, std::function<void()> stop,
+                                         std::function<void()> beside) {
   return std::make_unique<WindowAside>(std::move(start), std::move(make), std::move(failed),
-                                       std::move(stop));
+                                       std::move(stop), std::move(beside));
 }
 
 }  // namespace host

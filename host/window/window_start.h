@@ -34,8 +34,12 @@ void LaunchNoSessionBus();
 // use, after the thread is done. When `start` answered false, `failed` runs
 // instead (once) and the window shows nothing. A window never used gives
 // back what `start` took through `stop` (the window made would have).
+// `beside`, once the video system is up, prepares what the window needs
+// later: on the thread when nothing waits for the window yet, else after
+// the window's first picture (it would only delay that).
 std::unique_ptr<Window> StartWindowAside(std::function<bool()> start,
                                          std::function<std::unique_ptr<Window>()> make,
-                                         std::function<void()> failed, std::function<void()> stop);
+                                         std::function<void()> failed, std::function<void()> stop,
+                                         std::function<void()> beside);
 
 }  // namespace host

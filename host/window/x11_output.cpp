@@ -1,6 +1,8 @@
 #include "host/window/x11_output.h"
 
 #include <SDL_syswm.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/ipc.h>
 #include <sys/mman.h>
 #include <sys/shm.h>
@@ -74,6 +76,7 @@ std::mutex ReservationLock;
 std::condition_variable ReservationMade;
 bool Reserving = false;  // the thread is at it
 bool Unwanted = false;   // given back before it was made
+bool Refused = false;    // given back: the window draws otherwise
 
 // Every page of [at, at + bytes) in memory now, zeroed.
 void Touch(void* at, size_t bytes) {
@@ -168,12 +171,15 @@ void AwaitReservation() {
 void X11Output::ReserveMemory(size_t bytes) {
   {
     std::lock_guard<std::mutex> lock(ReservationLock);
-    if (bytes == 0 || Reservation.at || Reserving) return;
+    if (bytes == 0 || Reservation.at || Reserving || Refused) return;
     Reserving = true;
   }
   static const bool awaited = std::atexit(AwaitReservation) == 0;
   (void)awaited;
-  // The thread keeps the caller's signal mask (the start's thread blocks them all).
+  // Signals stay with the program's own thread, whose waits they cut short.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
   std::thread([bytes] {
     Reserved made = MakeReservation(bytes);
     std::lock_guard<std::mutex> lock(ReservationLock);
@@ -187,6 +193,7 @@ void X11Output::ReserveMemory(size_t bytes) {
     }
     ReservationMade.notify_all();
   }).detach();
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 std::unique_ptr<X11Output> X11Output::Create(SDL_Window* window) {
@@ -219,9 +226,9 @@ void X11Output::TakeReservedMemory() {
   Reserved kept;
   {
     std::lock_guard<std::mutex> lock(ReservationLock);
-    // Not made yet: taken when an image first needs more than its own.
-    reservationDue_ = Reserving;
     kept = std::exchange(Reservation, {});
+    // Not made yet: taken when an image first needs more than its own.
+    reservationDue_ = !kept.at && !Refused;
   }
   if (kept.at &&
       !(x_->canShare && x_->segmentBytes == 0 && Attach(kept.shmid, kept.at, kept.bytes))) {
@@ -235,6 +242,7 @@ void X11Output::FreeReservedMemory() {
   {
     std::lock_guard<std::mutex> lock(ReservationLock);
     if (Reserving) Unwanted = true;
+    Refused = true;
     kept = std::exchange(Reservation, {});
   }
   EndWarming(kept);
