@@ -19,6 +19,11 @@ void Join(std::vector<render::PictureRect>& rects, const render::PictureRect& r)
   const size_t n = rects.size(), from = n > kJoinLookBack ? n - kJoinLookBack : 0;
   for (size_t i = n; i-- > from;) {
     render::PictureRect& last = rects[i];
+    // The rectangles come down the screen: one whose bottom lies so far
+    // above that the rows between cost more than the slack, and those
+    // before it, are left.
+    const int64_t between = r.y - (last.y + last.h);
+    if (between > 0 && between * std::max(last.w, r.w) > kJoinSlackPixels) break;
     int x0 = std::min(last.x, r.x), y0 = std::min(last.y, r.y);
     int x1 = std::max(last.x + last.w, r.x + r.w), y1 = std::max(last.y + last.h, r.y + r.h);
     int64_t joined = static_cast<int64_t>(x1 - x0) * (y1 - y0);
