@@ -26,8 +26,10 @@ rm -rf "$dest"
 cp -a "$source" "$dest"
 cd "$dest"
 log="$dest/build.log"
+# A build from scratch needs no header dependencies: an empty list saves
+# libxmp's serial pass of one compiler run per source file.
 if ! { ./configure --enable-static --disable-shared CC=clang CFLAGS="$flags" &&
-  make -j "$jobs" lib/libxmp.a; } >"$log" 2>&1; then
+  : >depend && make -j "$jobs" lib/libxmp.a; } >"$log" 2>&1; then
   tail -n 20 "$log" >&2
   echo "build-fuzz-libxmp: building $dest failed (log: $log)" >&2
   exit 1
