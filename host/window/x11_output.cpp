@@ -135,7 +135,10 @@ Display* WarmOnServer(int shmid, void* at, size_t bytes) {
   return d;
 }
 
-Reserved MakeReservation(size_t bytes) {
+// The program's own thread, on which the window talks to the X server.
+const pthread_t ProgramThread = pthread_self();
+
+Reserved MakeReservation(size_t bytes, bool warm) {
   int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (id < 0) return {};
   void* at = shmat(id, nullptr, 0);
@@ -144,12 +147,12 @@ Reserved MakeReservation(size_t bytes) {
     return {};
   }
   Touch(at, bytes);
-  Display* warm = WarmOnServer(id, at, bytes);
+  Display* warmed = warm ? WarmOnServer(id, at, bytes) : nullptr;
   // Marked for removal once the server has it: a segment nobody attached
   // would outlive the program. Linux lets the window's connection attach it
   // all the same until the last detach.
   shmctl(id, IPC_RMID, nullptr);
-  return {id, at, bytes, warm};
+  return {id, at, bytes, warmed};
 }
 
 // Once the window's connection has attached the memory (or it is given
@@ -176,12 +179,15 @@ void X11Output::ReserveMemory(size_t bytes) {
   }
   static const bool awaited = std::atexit(AwaitReservation) == 0;
   (void)awaited;
-  // Signals stay with the program's own thread, whose waits they cut short.
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  std::thread([bytes] {
-    Reserved made = MakeReservation(bytes);
+  // The server warms the memory only where nothing else talks to it
+  // meanwhile, the window's start thread: Xlib and its extensions keep lists
+  // of displays that two threads may not change at once (a warming
+  // connection closed beside the window's first calls crashed the window
+  // tests). Asked on the program's own thread, the memory is made on a
+  // thread of its own, which calls no Xlib.
+  const bool beside = !pthread_equal(pthread_self(), ProgramThread);
+  auto make = [bytes, beside] {
+    Reserved made = MakeReservation(bytes, beside);
     std::lock_guard<std::mutex> lock(ReservationLock);
     Reserving = false;
     if (Unwanted) {
@@ -192,7 +198,16 @@ void X11Output::ReserveMemory(size_t bytes) {
       Reservation = made;
     }
     ReservationMade.notify_all();
-  }).detach();
+  };
+  if (beside) {
+    make();
+    return;
+  }
+  // Signals stay with the program's own thread, whose waits they cut short.
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  std::thread(make).detach();
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
