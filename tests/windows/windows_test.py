@@ -75,13 +75,19 @@ def make_prefix(prefix):
 
 def run(program, args, cwd, env=None, out=None):
     """Runs the program under wine; answers (exit code, stderr text), and
-    puts its standard output's text into the list `out` when given."""
-    done = subprocess.run(["wine", program] + list(args), cwd=cwd, env=env or ENV,
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=TIMEOUT)
-    if out is not None:
-        out.append(done.stdout.decode("utf-8", "replace"))
-    return done.returncode, done.stderr.decode("utf-8", "replace")
+    puts its standard output's text into the list `out` when given. The
+    streams are files, not pipes: the wine server and wine's own processes
+    that a run starts keep its streams for their seconds of lingering, and a
+    pipe's reader would wait for them."""
+    with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+        code = subprocess.run(["wine", program] + list(args), cwd=cwd, env=env or ENV,
+                              stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                              timeout=TIMEOUT).returncode
+        if out is not None:
+            stdout.seek(0)
+            out.append(stdout.read().decode("utf-8", "replace"))
+        stderr.seek(0)
+        return code, stderr.read().decode("utf-8", "replace")
 
 
 def run_on_console(program, args, cwd):
@@ -459,6 +465,14 @@ class SettingsFile(unittest.TestCase):
                     self.assertIn(line, lines)
 
 
+def fresh_server():
+    """Waits for the wine server a headless run left lingering to end: wine's
+    processes that it started (its desktop among them) have no display, and
+    a run with a window needs one that has."""
+    subprocess.run(["wineserver", "-w"], env=ENV, stdin=subprocess.DEVNULL,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+
+
 class Xvfb:
     """An X server of the test's own: Xvfb picks a free display and says it."""
 
@@ -490,6 +504,7 @@ class WindowRun(unittest.TestCase):
         for tool in ("Xvfb", "xdotool"):
             if not shutil.which(tool):
                 self.skipTest(tool + " is not installed")
+        fresh_server()
         self.x = Xvfb()
 
     def tearDown(self):
@@ -624,6 +639,7 @@ class ConsoleRun(unittest.TestCase):
         for tool in ("Xvfb", "xdotool"):
             if not shutil.which(tool):
                 self.skipTest(tool + " is not installed")
+        fresh_server()
         self.x = Xvfb()
         # Wide: wine's console counts the bytes of the escape sequences it
         # hands on as columns, and breaks a line it thinks full.
@@ -739,6 +755,7 @@ class ExplorerStart(unittest.TestCase):
         for tool in ("Xvfb", "xdotool"):
             if not shutil.which(tool):
                 self.skipTest(tool + " is not installed")
+        fresh_server()
         self.x = Xvfb()
         self.env = dict(ENV, DISPLAY=self.x.display)
 
@@ -810,13 +827,6 @@ def main():
     prefix = os.path.join(BUILD, "wine-prefix")
     ENV = wine_env(prefix)
     make_prefix(prefix)
-    # One server for the prefix, kept for the whole run, and wine's own
-    # processes (services, devices) started beside it with none of our
-    # streams: else the server and those started by a run's first wine hold
-    # that run's pipes open for their 3 s of lingering, and every run waits.
-    for command in (["wineserver", "-p"], ["wine", "cmd", "/c", "exit"]):
-        subprocess.run(command, env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=120)
     unpack = tempfile.mkdtemp(prefix="quordemo-zip-")
     try:
         with zipfile.ZipFile(zips[0]) as z:
@@ -827,8 +837,6 @@ def main():
         return 0 if program.result.wasSuccessful() else 1
     finally:
         shutil.rmtree(unpack, ignore_errors=True)
-        subprocess.run(["wineserver", "-k"], env=ENV, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
 if __name__ == "__main__":
