@@ -8,6 +8,7 @@
 
 #include "host/record/capture_files.h"
 #include "host/window/display_loss.h"
+#include "host/window/full_screen.h"
 #include "host/window/gl_probe.h"
 #include "host/window/screenshot.h"
 #include "host/window/window_icon.h"
@@ -56,7 +57,7 @@ void FirstSize(int& width, int& height) {
 class SdlWindow final : public Window {
  public:
   explicit SdlWindow(const WindowSettings& settings)
-      : fullscreen_(settings.fullscreen),
+      : fullScreen_(settings.fullscreen),
         width_(settings.width),
         height_(settings.height),
         scaler_(settings.scaler),
@@ -121,11 +122,7 @@ class SdlWindow final : public Window {
   }
 
   bool Placement(int& width, int& height, bool& fullscreen) const override {
-    if (placedW_ <= 0) return false;
-    width = placedW_;
-    height = placedH_;
-    fullscreen = fullscreen_;
-    return true;
+    return fullScreen_.Placement(width, height, fullscreen);
   }
 
   uint32_t WindowIdForTest() const override { return window_ ? SDL_GetWindowID(window_) : 0; }
@@ -145,15 +142,12 @@ class SdlWindow final : public Window {
     if (!window_) return;
     WatchDisplayOf(window_);
     x11_ = OnX11() ? X11Output::Create(window_) : nullptr;
-    manualFullscreen_ = x11_ && !x11_->HasWindowManager();
     output_ = choice_.Open(window_, x11_.get(), [this] { return MakeSdlWindow(); });
     if (!output_) {
       Close();
       return;
     }
-    KeepPlacement();
-    if (fullscreen_) ApplyFullscreen();
-    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
+    fullScreen_.Opened(window_, x11_.get());
     SDL_StartTextInput();
     SDL_RaiseWindow(window_);
     // Mode 13h starts from a frame of colour 0 under the default colours.
@@ -167,7 +161,7 @@ class SdlWindow final : public Window {
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // On X11 full screen is asked for once the window is there: without a
     // window manager nobody would answer the request.
-    if (fullscreen_ && !OnX11()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (fullScreen_.On() && !OnX11()) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window =
         SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
@@ -179,11 +173,6 @@ class SdlWindow final : public Window {
     return window;
   }
 
-  // The size out of full screen, as the person left it.
-  void KeepPlacement() {
-    if (window_ && !fullscreen_) SDL_GetWindowSize(window_, &placedW_, &placedH_);
-  }
-
   void Close() {
     if (DisplayLost()) {
       // Nothing of the window is taken down: each step would be a request
@@ -192,9 +181,11 @@ class SdlWindow final : public Window {
       kept->emplace_back(std::move(output_));
       kept->emplace_back(std::move(x11_));
       window_ = nullptr;
+      fullScreen_.Closed();
       return;
     }
-    KeepPlacement();
+    fullScreen_.KeepPlacement();
+    fullScreen_.Closed();
     // The output before the X link and the window it draws into.
     output_.reset();
     x11_.reset();
@@ -223,7 +214,7 @@ class SdlWindow final : public Window {
           case SDL_WINDOWEVENT_EXPOSED:
           case SDL_WINDOWEVENT_RESIZED:
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            KeepPlacement();
+            fullScreen_.KeepPlacement();
             dirty_ = true;
             break;
           case SDL_WINDOWEVENT_RESTORED:
@@ -269,7 +260,10 @@ class SdlWindow final : public Window {
         keystrokes_++;
         break;
       case WindowKey::kToggleFullscreen:
-        if (!repeat) ToggleFullscreen();
+        if (!repeat) {
+          fullScreen_.Toggle();
+          dirty_ = true;
+        }
         break;
       case WindowKey::kScreenshot:
         if (!repeat) Screenshot();
@@ -293,34 +287,6 @@ class SdlWindow final : public Window {
       case WindowKey::kNone:
         break;
     }
-  }
-
-  void ToggleFullscreen() {
-    KeepPlacement();
-    fullscreen_ = !fullscreen_;
-    if (!window_) return;
-    ApplyFullscreen();
-    SDL_ShowCursor(fullscreen_ ? SDL_DISABLE : SDL_ENABLE);
-  }
-
-  // Full screen is the desktop's size. A window manager is asked for it;
-  // without one (a bare X server) the window itself is moved over the whole
-  // screen and back, which also spares waiting for an answer nobody sends.
-  void ApplyFullscreen() {
-    if (manualFullscreen_) {
-      if (fullscreen_) {
-        SDL_Rect bounds;
-        int display = SDL_GetWindowDisplayIndex(window_);
-        if (SDL_GetDisplayBounds(display < 0 ? 0 : display, &bounds) == 0) {
-          x11_->CoverScreen(bounds);
-        }
-      } else {
-        x11_->Uncover();
-      }
-    } else {
-      SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    }
-    dirty_ = true;
   }
 
   // What the window shows, as it shows it and as it is, into the pictures
@@ -362,12 +328,10 @@ class SdlWindow final : public Window {
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<X11Output> x11_;  // the window's X link, on X11
-  bool manualFullscreen_ = false;   // X11 without a window manager
   OutputChoice choice_;
   std::unique_ptr<WindowOutput> output_;  // how the picture reaches the screen
-  bool fullscreen_;
-  int width_, height_;             // the window's size asked for (0: fit the desktop)
-  int placedW_ = 0, placedH_ = 0;  // its last size out of full screen
+  FullScreen fullScreen_;
+  int width_, height_;  // the window's size asked for (0: fit the desktop)
   render::Scaler scaler_;
   const std::string picturesDir_;  // asked for (empty: the XDG pictures directory's)
   bool dirty_ = true;              // the window needs drawing again
