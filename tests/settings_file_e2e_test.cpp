@@ -61,7 +61,28 @@ TEST_F(SettingsRun, TheCommandLineWinsAndPrintConfigReadsBackAsAFile) {
 
 // The window's last size goes into a file that says "remember = yes", and
 // only into such a file; the rest of the file stays as it was written.
-class RememberedWindow : public ProgramOnX {};
+class RememberedWindow : public ProgramOnX {
+ protected:
+  // Until the window shows a lit pixel: its start (which sets its sizes, and
+  // so would undo a size given before it) is over.
+  bool WaitForLitPixel(Window w, double seconds) {
+    double end = Seconds() + seconds;
+    do {
+      XWindowAttributes a{};
+      if (XGetWindowAttributes(x_, w, &a) && a.width > 0 && a.height > 0) {
+        XImage* image = XGetImage(x_, w, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        bool lit = false;
+        for (int y = 0; image && y < a.height && !lit; y++) {
+          for (int x = 0; x < a.width && !lit; x++) lit = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+        }
+        if (image) XDestroyImage(image);
+        if (lit) return true;
+      }
+      out_ += pty_.Drain(20);
+    } while (Seconds() < end);
+    return false;
+  }
+};
 
 TEST_F(RememberedWindow, TheLastSizeGoesOnlyIntoAFileThatAsksForIt) {
   struct Case {
@@ -88,6 +109,7 @@ TEST_F(RememberedWindow, TheLastSizeGoesOnlyIntoAFileThatAsksForIt) {
     XGetWindowAttributes(x_, w, &a);
     EXPECT_EQ(a.width, 640);
     EXPECT_EQ(a.height, 480);
+    ASSERT_TRUE(WaitForLitPixel(w, 10)) << out_;
     XResizeWindow(x_, w, 800, 500);
     XSync(x_, False);
     // The program sees its new size before it is asked to close.

@@ -102,6 +102,23 @@ TEST_F(WindowCapture, CtrlF6RecordsSoundIntoTheVideosDirAskedFor) {
   EXPECT_NE(WaitForExit(10), -1);
 }
 
+// A screenshot says where it went as a recording's end does.
+TEST_F(WindowCapture, CtrlF5NamesTheScreenshotInTheTitleAndOnTheTerminal) {
+  ScratchDir dir;
+  Start(dir.path.string(), {"--window-text", "--scale", "2", "--pictures-dir", dir / "shots"},
+        Input::kTerminal);
+  Window w = WaitForWindow(true, 10);
+  ASSERT_NE(w, 0u) << out_;
+  XRaiseWindow(x_, w);
+  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+  ASSERT_TRUE(TypeCtrl(x_, XK_F5));
+  ASSERT_TRUE(WaitForTitle(w, " - quordemo-0001.png", true, 10)) << Title(x_, w) << out_;
+  EXPECT_TRUE(WaitForText("quordemo: wrote " + dir / "shots/quordemo-0001.png", 5)) << out_;
+  EXPECT_EQ(ReadFileText(dir / "shots/quordemo-0001.png").substr(1, 3), "PNG");
+  AskToClose(x_, w);
+  EXPECT_NE(WaitForExit(10), -1);
+}
+
 TEST_F(WindowCapture, CtrlF7PressedFasterThanTheRetracesLeavesOnlyWholeVideos) {
   if (access("/usr/bin/ffprobe", X_OK) != 0) GTEST_SKIP() << "no ffmpeg";
   ScratchDir dir;

@@ -77,7 +77,7 @@ std::string SaveScreenshot(const std::string& dir, const WindowPicture& picture,
     ok = false;
   }
   if (!ok) return {};
-  return paths[0].substr(paths[0].rfind('/') + 1);
+  return paths[0];
 }
 
 }  // namespace host

@@ -14,8 +14,8 @@
 namespace host {
 
 // Writes both into `dir`, the shown one as the window of drawWidth x
-// drawHeight pixels shows it; answers the shown picture's file name (without
-// the directory), or empty after telling why on stderr.
+// drawHeight pixels shows it; answers the shown picture's path, or empty
+// after telling why on stderr.
 std::string SaveScreenshot(const std::string& dir, const WindowPicture& picture,
                            render::Scaler scaler, int drawWidth, int drawHeight);
 

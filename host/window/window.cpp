@@ -18,6 +18,7 @@
 #include "host/window/window_start.h"
 #include "host/window/window_title.h"
 #include "host/window/x11_output.h"
+#include "platform/files.h"
 #include "platform/host.h"
 
 namespace host {
@@ -297,7 +298,11 @@ class SdlWindow final : public Window {
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     std::string name = SaveScreenshot(
         CaptureDirectory(picturesDir_, "XDG_PICTURES_DIR", "Pictures"), picture_, scaler_, w, h);
-    if (!name.empty()) FlashTitle(name);
+    if (name.empty()) return;
+    // As a recording's end: the title names the file for a while, a person at
+    // the terminal gets its whole path.
+    FlashTitle(name.substr(name.rfind('/') + 1));
+    if (files::IsTerminal(2)) files::Print(stderr, "quordemo: wrote %s\n", name.c_str());
   }
 
   void FlashTitle(const std::string& note) override {
