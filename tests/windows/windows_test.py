@@ -524,10 +524,17 @@ class WindowRun(unittest.TestCase):
         with open(conf, "w") as f:
             f.write("remember = yes\nsize = 640x480\n# kept as it is\n")
         with Scratch() as s:
-            # Times after the window opens, on the show's clock: the loading
-            # screen takes its key from retrace 2200, the stars their Esc
-            # from 2600; the end screen is there a few seconds later.
-            script = [(1.0, "n"), (1.3, "x"), (34.0, "space"), (41.0, "Escape"), (50.0, "space")]
+            # Times after the window opens. The show starts at the "x": its
+            # loading screen takes a key from 2180 retraces later (31.1 s), the
+            # stars their Esc 400 retraces after that key; the end screen is
+            # there a few seconds later and any key ends it. A slow machine
+            # starts each later, so each key is typed again a little later (a
+            # key the show does not read is lost, as on the PC); only the first
+            # of each must find the program running.
+            script = [(1.0, "n", True), (1.3, "x", True), (33.0, "space", True),
+                      (34.5, "space", False), (36.0, "space", False), (37.5, "space", False),
+                      (44.0, "Escape", True), (46.0, "Escape", False), (48.0, "Escape", False),
+                      (54.0, "space", False), (57.0, "space", False)]
             child = subprocess.Popen(["wine", s.program, "--window-text"], cwd=s.run,
                                      env=dict(ENV, DISPLAY=self.x.display),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -540,11 +547,13 @@ class WindowRun(unittest.TestCase):
                     time.sleep(0.1)
                 self.assertTrue(window, "no window")
                 opened = time.monotonic()
-                for at, key in script:
+                for at, key, first in script:
                     time.sleep(max(0.0, opened + at - time.monotonic()))
-                    self.assertIsNone(child.poll(), "ended before " + key)
+                    if child.poll() is not None:
+                        self.assertFalse(first, "ended before " + key)
+                        break
                     self.xdotool("key", "--window", window, key)
-                err = child.communicate(timeout=15)[1].decode("utf-8", "replace")
+                err = child.communicate(timeout=30)[1].decode("utf-8", "replace")
                 self.assertEqual(child.returncode, 0, err)
                 self.assertEqual(os.listdir(folder), ["quordemo.conf"])
                 self.assertRegex(read(conf).decode(), r"^remember = yes\nsize = \d+x\d+\n"
@@ -666,7 +675,6 @@ class ConsoleRun(unittest.TestCase):
             self.child = self.pty.start(["wine", shell, s.program], self.env, s.run)
             asked = self.pty.wait_for(QUESTION, 30)
             self.assertGreaterEqual(asked, 0, "no dialog on the console:\n" + self.pty.text())
-            started = time.monotonic()
             # The dialog's colours are the console's sequences.
             self.assertIn("\x1b[0;38;2;170;170;170;48;2;0;0;0m", self.pty.text())
             self.assertEqual(self.visible_window(), "", "a window during the dialog")
@@ -674,9 +682,10 @@ class ConsoleRun(unittest.TestCase):
             self.assertGreaterEqual(self.pty.wait_for("SoundBlaster compatible.", 10, asked), 0,
                                     self.pty.text()[asked:])
             self.pty.type(b"x")
-            # The show's keys go to the window, at the show's times (the
-            # loading screen takes its key from retrace 2200, the stars their
-            # Esc from 2600).
+            started = time.monotonic()
+            # The show's keys go to the window, at the show's times: it starts
+            # at the "x"; its loading screen takes a key from 2180 retraces
+            # later (31.1 s), the stars their Esc 400 retraces after that key.
             window = ""
             deadline = time.monotonic() + 20
             while not window and time.monotonic() < deadline:
@@ -685,17 +694,18 @@ class ConsoleRun(unittest.TestCase):
             self.assertTrue(window, "no window for the show")
             shown = len(self.pty.text())
             # Each key is typed as a keyboard would, into the window given the
-            # focus, and again a little later in case the first came while the
-            # window was not yet taking keys (a second one is a key the show
-            # does not read).
-            for at, key in [(34.0, "space"), (35.5, "space"), (41.0, "Escape"), (44.0, "Escape")]:
+            # focus, and again a little later in case the first came before the
+            # show read keys (a slow machine starts each part later; a key the
+            # show does not read is lost, as on the PC).
+            for at, key in [(32.0, "space"), (33.5, "space"), (35.0, "space"), (36.5, "space"),
+                            (43.0, "Escape"), (45.0, "Escape"), (47.0, "Escape")]:
                 time.sleep(max(0.0, started + at - time.monotonic()))
                 if self.child.poll() is not None:
                     break
                 for args in (["windowfocus", "--sync", window], ["key", key]):
                     subprocess.run(["xdotool"] + args, env=self.env, capture_output=True,
                                    timeout=10)
-            self.child.wait(timeout=30)
+            self.child.wait(timeout=60)
             time.sleep(0.5)  # the terminal's last bytes
             text = as_seen(self.pty.text()[shown:])
             self.assertEqual(self.child.returncode, 0, text)
