@@ -67,12 +67,12 @@ target_link_libraries(win_sdl2 INTERFACE ${P}/lib/libSDL2.a -lm -lkernel32 -luse
 
 # The person's host: the window (without its X11 link and GL probe, and
 # without the start beside the dialog, which is the X server's), the audio
-# device, the console, the host that puts them together as on Linux (not the
-# native choice: host/windows/ has the Windows one).
+# device, the console, the host that puts them together and the choice of host,
+# as on Linux.
 quor_windows_sources(QUOR_WINDOW_SOURCES host/window/*.cpp host/sound/*.cpp host/console/*.cpp
   host/interactive/*.cpp host/windows/*.cpp)
 list(FILTER QUOR_WINDOW_SOURCES EXCLUDE REGEX
-  "/(x11_output|x11_image_output|gl_probe|window_start|interactive/select)\\.cpp$")
+  "/(x11_output|x11_image_output|gl_probe|window_start)\\.cpp$")
 # The window's icon, cut from the title picture by the build machine's
 # gen_icon (QUOR_GEN_ICON, from the native build).
 if(NOT QUOR_GEN_ICON)
