@@ -473,6 +473,29 @@ def fresh_server():
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
+# How far the show has come, from its trace (written as it goes): the key
+# that ends the loading screen is read on the retrace whose next line gives
+# its memory back; the switch-off ends in text mode.
+LOADING_TAKEN = re.compile(rb"^(\d+) key 32\n\1 free ", re.M)
+TEXT_AGAIN = re.compile(rb"^\d+ mode 03$", re.M)
+
+
+def type_through_the_show(trace, type_key, running, seconds=240):
+    """Types Space until the loading screen has taken one, then Esc until the
+    stars have closed, each again every 1.5 s: the loading screen throws keys
+    away while it builds, and a slow machine builds it later. A key the show
+    does not read is lost, as on the PC. Answers whether the show got there
+    before `seconds` (and while `running()`)."""
+    deadline = time.monotonic() + seconds
+    for key, reached in (("space", LOADING_TAKEN), ("Escape", TEXT_AGAIN)):
+        while not reached.search(read(trace) if os.path.exists(trace) else b""):
+            if not running() or time.monotonic() > deadline:
+                return False
+            type_key(key)
+            time.sleep(1.5)
+    return True
+
+
 class Xvfb:
     """An X server of the test's own: Xvfb picks a free display and says it."""
 
@@ -524,19 +547,9 @@ class WindowRun(unittest.TestCase):
         with open(conf, "w") as f:
             f.write("remember = yes\nsize = 640x480\n# kept as it is\n")
         with Scratch() as s:
-            # Times after the window opens. The show starts at the "x": its
-            # loading screen takes a key from 2180 retraces later (31.1 s), the
-            # stars their Esc 400 retraces after that key; the end screen is
-            # there a few seconds later and any key ends it. A slow machine
-            # starts each later, so each key is typed again a little later (a
-            # key the show does not read is lost, as on the PC); only the first
-            # of each must find the program running.
-            script = [(1.0, "n", True), (1.3, "x", True), (33.0, "space", True),
-                      (34.5, "space", False), (36.0, "space", False), (37.5, "space", False),
-                      (44.0, "Escape", True), (46.0, "Escape", False), (48.0, "Escape", False),
-                      (54.0, "space", False), (57.0, "space", False)]
-            child = subprocess.Popen(["wine", s.program, "--window-text"], cwd=s.run,
-                                     env=dict(ENV, DISPLAY=self.x.display),
+            trace = os.path.join(s.run, "trace.txt")
+            child = subprocess.Popen(["wine", s.program, "--window-text", "--trace", "Z:" + trace],
+                                     cwd=s.run, env=dict(ENV, DISPLAY=self.x.display),
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
             try:
@@ -546,13 +559,20 @@ class WindowRun(unittest.TestCase):
                     window = self.xdotool("search", "--name", "Quorlax").split("\n")[0]
                     time.sleep(0.1)
                 self.assertTrue(window, "no window")
-                opened = time.monotonic()
-                for at, key, first in script:
-                    time.sleep(max(0.0, opened + at - time.monotonic()))
-                    if child.poll() is not None:
-                        self.assertFalse(first, "ended before " + key)
-                        break
+                time.sleep(1.0)
+                for key in ("n", "x"):
+                    self.assertIsNone(child.poll(), "ended before " + key)
                     self.xdotool("key", "--window", window, key)
+                    time.sleep(0.3)
+                type_key = lambda key: self.xdotool("key", "--window", window, key)
+                self.assertTrue(type_through_the_show(trace, type_key, lambda: child.poll() is None),
+                                read(trace).decode("utf-8", "replace") if os.path.exists(trace)
+                                else "no trace")
+                # The end screen stays until a key.
+                deadline = time.monotonic() + 60
+                while child.poll() is None and time.monotonic() < deadline:
+                    type_key("space")
+                    time.sleep(1.5)
                 err = child.communicate(timeout=30)[1].decode("utf-8", "replace")
                 self.assertEqual(child.returncode, 0, err)
                 self.assertEqual(os.listdir(folder), ["quordemo.conf"])
@@ -672,7 +692,10 @@ class ConsoleRun(unittest.TestCase):
         shell = os.path.join(BUILD, "console-shell.exe")
         with Scratch() as s:
             # Started by a shell that shares the console, as cmd does.
-            self.child = self.pty.start(["wine", shell, s.program], self.env, s.run)
+            # The trace tells how far the show came when it does not end.
+            trace = os.path.join(s.run, "trace.txt")
+            self.child = self.pty.start(["wine", shell, s.program, "--trace", "Z:" + trace],
+                                        self.env, s.run)
             asked = self.pty.wait_for(QUESTION, 30)
             self.assertGreaterEqual(asked, 0, "no dialog on the console:\n" + self.pty.text())
             # The dialog's colours are the console's sequences.
@@ -682,10 +705,7 @@ class ConsoleRun(unittest.TestCase):
             self.assertGreaterEqual(self.pty.wait_for("SoundBlaster compatible.", 10, asked), 0,
                                     self.pty.text()[asked:])
             self.pty.type(b"x")
-            started = time.monotonic()
-            # The show's keys go to the window, at the show's times: it starts
-            # at the "x"; its loading screen takes a key from 2180 retraces
-            # later (31.1 s), the stars their Esc 400 retraces after that key.
+            # The show's keys go to the window.
             window = ""
             deadline = time.monotonic() + 20
             while not window and time.monotonic() < deadline:
@@ -693,19 +713,21 @@ class ConsoleRun(unittest.TestCase):
                 time.sleep(0.2)
             self.assertTrue(window, "no window for the show")
             shown = len(self.pty.text())
-            # Each key is typed as a keyboard would, into the window given the
-            # focus, and again a little later in case the first came before the
-            # show read keys (a slow machine starts each part later; a key the
-            # show does not read is lost, as on the PC).
-            for at, key in [(32.0, "space"), (33.5, "space"), (35.0, "space"), (36.5, "space"),
-                            (43.0, "Escape"), (45.0, "Escape"), (47.0, "Escape")]:
-                time.sleep(max(0.0, started + at - time.monotonic()))
-                if self.child.poll() is not None:
-                    break
+            # Each key is typed as a keyboard would, into the window given the focus.
+            def type_key(key):
                 for args in (["windowfocus", "--sync", window], ["key", key]):
                     subprocess.run(["xdotool"] + args, env=self.env, capture_output=True,
                                    timeout=10)
-            self.child.wait(timeout=60)
+            self.assertTrue(type_through_the_show(trace, type_key,
+                                                  lambda: self.child.poll() is None),
+                            read(trace).decode("utf-8", "replace") if os.path.exists(trace)
+                            else "no trace")
+            try:
+                self.child.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                self.fail("the show did not end; its trace:\n%s\nthe terminal's last:\n%s" %
+                          (read(trace).decode("utf-8", "replace") if os.path.exists(trace) else "",
+                           as_seen(self.pty.text())[-1500:]))
             time.sleep(0.5)  # the terminal's last bytes
             text = as_seen(self.pty.text()[shown:])
             self.assertEqual(self.child.returncode, 0, text)
