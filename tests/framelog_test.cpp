@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,35 @@ TEST(FrameLog, ADyingProcessWritesTheLinesHeldOnce) {
   std::vector<std::string> lines = ReadLines(path);
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_TRUE(StartsWith(lines[10], "11 13 ")) << lines[10];
+}
+
+TEST(FrameLog, ALineIsTheRetraceTheModeTheCrcsOfFrameOrTextAndDacAndTheTime) {
+  // The CRCs are zlib's CRC-32, as Python's zlib.crc32 gives them; the
+  // golden logs of the tests compare lines of this form.
+  static uint8_t zeros[pc::kFrameBytes], frame[pc::kFrameBytes], dac[pc::kDacBytes];
+  frame[0] = 1;
+  frame[pc::kFrameBytes - 1] = 0xFF;
+  for (int i = 0; i < pc::kDacBytes; i++) dac[i] = static_cast<uint8_t>(i);
+  struct Case {
+    pc::Snapshot snap;
+    const char* line;
+  } cases[] = {
+      {{pc::kGraphicsMode, zeros, zeros, zeros, 0, 0}, "0 13 7dc291ab f5a0f415 0"},
+      {{pc::kGraphicsMode, frame, zeros, dac, 12345, 176143}, "12345 13 a112bb5e b0c0df2a 176143"},
+      // Text mode: the CRC of the text page, not of the frame.
+      {{pc::kTextMode, frame, zeros, zeros, 7, 99}, "7 03 3a8b93be f5a0f415 99"},
+      // The widest numbers still make one line.
+      {{pc::kGraphicsMode, zeros, zeros, zeros, 4294967295u, INT64_MAX},
+       "4294967295 13 7dc291ab f5a0f415 9223372036854775807"},
+  };
+  ScratchDir dir;
+  std::string path = dir / "frames";
+  ASSERT_TRUE(framelog::Open(path));
+  for (const Case& c : cases) framelog::Retrace(c.snap);
+  ASSERT_TRUE(framelog::Close());
+  std::vector<std::string> lines = ReadLines(path);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t i = 0; i < lines.size(); i++) EXPECT_EQ(lines[i], cases[i].line);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ set_name=${1:-test}
 # Building the program and running it.
 run_packages=(
   cmake g++ make ninja-build pkg-config libsdl2-dev libxmp-dev zlib1g-dev libpng-dev libx11-dev
-  libxext-dev gzip
+  libxext-dev libdeflate-dev gzip
 )
 # The tests and every CI step on top.
 test_packages=(

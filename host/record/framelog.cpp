@@ -1,9 +1,13 @@
 #include "host/record/framelog.h"
 
+#ifdef QUOR_LIBDEFLATE
+#include <libdeflate.h>
+#else
 #include <zlib.h>
+#endif
 
 #include <cerrno>
-#include <cinttypes>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +55,45 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// The CRC-32 of zlib and PNG. A frame a retrace: libdeflate's is three times
+// zlib's speed where the build has it (the Linux program); the Windows
+// program and the page keep zlib's.
+uint32_t Crc32(const uint8_t* bytes, size_t size) {
+#ifdef QUOR_LIBDEFLATE
+  return libdeflate_crc32(0, bytes, size);
+#else
+  return static_cast<uint32_t>(crc32(0, bytes, static_cast<uInt>(size)));
+#endif
+}
+
+// Eight lower-case hex digits: what printf's %08x gives, without its cost
+// at every retrace.
+char* Hex8(char* at, uint32_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int i = 7; i >= 0; i--, v >>= 4) at[i] = kDigits[v & 0xF];
+  return at + 8;
+}
+
+// "<retrace> <mode> <frame_crc> <dac_crc> <t_us>\n" at `at`; null when it
+// would not fit before `end`.
+char* FormatLine(char* at, char* end, uint32_t retrace, bool graphics, uint32_t frame, uint32_t dac,
+                 int64_t time) {
+  // The fixed part: " 13 " (4), two CRCs and their spaces (18), the newline.
+  constexpr ptrdiff_t kFixed = 4 + 18 + 1;
+  auto r = std::to_chars(at, end, retrace);
+  if (r.ec != std::errc() || end - r.ptr < kFixed) return nullptr;
+  at = r.ptr;
+  std::memcpy(at, graphics ? " 13 " : " 03 ", 4);
+  at = Hex8(at + 4, frame);
+  *at++ = ' ';
+  at = Hex8(at, dac);
+  *at++ = ' ';
+  r = std::to_chars(at, end - 1, time);
+  if (r.ec != std::errc()) return nullptr;
+  *r.ptr = '\n';
+  return r.ptr + 1;
 }
 
 }  // namespace
@@ -103,19 +146,19 @@ bool Close() {
 void Retrace(const pc::Snapshot& snap) {
   if (!Log) return;
   bool graphics = snap.mode == pc::kGraphicsMode;
-  uLong frame =
-      crc32(0, graphics ? snap.frame : snap.text, graphics ? pc::kFrameBytes : pc::kTextPageBytes);
-  uLong dac = crc32(0, snap.dac, pc::kDacBytes);
+  const uint32_t frame =
+      Crc32(graphics ? snap.frame : snap.text, graphics ? pc::kFrameBytes : pc::kTextPageBytes);
+  const uint32_t dac = Crc32(snap.dac, pc::kDacBytes);
   if (static_cast<size_t>(HeldBytes) + kLineBytes > kHeldBytes) Flush();
   if (!Log) return;
-  int n = std::snprintf(Held + HeldBytes, kLineBytes, "%u %s %08lx %08lx %" PRId64 "\n",
-                        snap.retrace, graphics ? "13" : "03", frame, dac, snap.time);
-  if (n <= 0 || static_cast<size_t>(n) >= kLineBytes) {
+  char* at = Held + HeldBytes;
+  char* end = FormatLine(at, at + kLineBytes, snap.retrace, graphics, frame, dac, snap.time);
+  if (!end) {
     errno = EOVERFLOW;
     Failed();
     return;
   }
-  HeldBytes = HeldBytes + n;
+  HeldBytes = HeldBytes + static_cast<sig_atomic_t>(end - at);
   if (++HeldLines >= kLinesHeld) Flush();
 }
 
