@@ -6,6 +6,7 @@
 #include <zlib.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -85,8 +86,8 @@ char* FormatLine(char* at, char* end, uint32_t retrace, bool graphics, uint32_t 
   auto r = std::to_chars(at, end, retrace);
   if (r.ec != std::errc() || end - r.ptr < kFixed) return nullptr;
   at = r.ptr;
-  std::memcpy(at, graphics ? " 13 " : " 03 ", 4);
-  at = Hex8(at + 4, frame);
+  at = std::copy_n(graphics ? " 13 " : " 03 ", 4, at);
+  at = Hex8(at, frame);
   *at++ = ' ';
   at = Hex8(at, dac);
   *at++ = ' ';
