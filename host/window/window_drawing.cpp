@@ -7,8 +7,11 @@ namespace host {
 namespace {
 
 // Rectangles that lie close together go to the display as one when that
-// sends at most this many pixels more: each costs a request.
-constexpr int kJoinSlackPixels = 1024;
+// sends at most this many pixels more: each costs a request, and each pixel
+// sent a copy by the X server. Measured on Xvfb in the stars at 1280x960,
+// 256 costs the server an eighth less than 1024 (which sends a tenth of the
+// window for a few thousand changed pixels) and 64 no less; ours is the same.
+constexpr int kJoinSlackPixels = 256;
 
 // How many of the latest rectangles a new one may join: the changed spans
 // come row by row, so a star's rectangle meets those of the rows just above.
