@@ -518,10 +518,9 @@ class Xvfb:
         self.process.wait(timeout=10)
 
 
-class WindowRun(unittest.TestCase):
-    """The whole program in its window under wine on an Xvfb of the test's
-    own, typed into through XTest as a keyboard would: the dialog, the
-    loading screen, the stars, the end screen that a key ends, exit 0."""
+class OnItsOwnXServer(unittest.TestCase):
+    """A run whose window is on an Xvfb of the test's own (self.x), a fresh
+    wine server under it, and xdotool for its keys."""
 
     def setUp(self):
         for tool in ("Xvfb", "xdotool"):
@@ -529,13 +528,20 @@ class WindowRun(unittest.TestCase):
                 self.skipTest(tool + " is not installed")
         fresh_server()
         self.x = Xvfb()
+        self.env = dict(ENV, DISPLAY=self.x.display)
 
     def tearDown(self):
         self.x.close()
 
     def xdotool(self, *args):
-        return subprocess.run(["xdotool"] + list(args), env=dict(ENV, DISPLAY=self.x.display),
-                              capture_output=True, text=True, timeout=10).stdout
+        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
+                              text=True, timeout=10).stdout
+
+
+class WindowRun(OnItsOwnXServer):
+    """The whole program in its window under wine on an Xvfb of the test's
+    own, typed into through XTest as a keyboard would: the dialog, the
+    loading screen, the stars, the end screen that a key ends, exit 0."""
 
     def test_the_show_runs_to_its_end_screen_and_a_key_ends_it(self):
         # The window keeps its placement in a settings file that asks for it,
@@ -549,7 +555,7 @@ class WindowRun(unittest.TestCase):
         with Scratch() as s:
             trace = os.path.join(s.run, "trace.txt")
             child = subprocess.Popen(["wine", s.program, "--window-text", "--trace", "Z:" + trace],
-                                     cwd=s.run, env=dict(ENV, DISPLAY=self.x.display),
+                                     cwd=s.run, env=self.env,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE)
             try:
@@ -658,18 +664,14 @@ def as_seen(text):
 QUESTION = "Is your PC graced with the wondrous Audio device that is a Soundcard? (Y/N) : "
 
 
-class ConsoleRun(unittest.TestCase):
+class ConsoleRun(OnItsOwnXServer):
     """The program started from a console, as from cmd or PowerShell: the
     dialog in the console, the show in its window, the end screen left on the
     console. Wine binds the console to a pseudo-terminal of the test's own;
     the window is on an Xvfb of the test's own."""
 
     def setUp(self):
-        for tool in ("Xvfb", "xdotool"):
-            if not shutil.which(tool):
-                self.skipTest(tool + " is not installed")
-        fresh_server()
-        self.x = Xvfb()
+        super().setUp()
         # Wide: wine's console counts the bytes of the escape sequences it
         # hands on as columns, and breaks a line it thinks full.
         self.pty = Pty(1000, 25)
@@ -681,12 +683,10 @@ class ConsoleRun(unittest.TestCase):
             self.child.kill()
             self.child.wait()
         self.pty.close()
-        self.x.close()
+        super().tearDown()
 
     def visible_window(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "Quorlax"],
-                               env=self.env, capture_output=True, text=True, timeout=10).stdout
-        return found.split("\n")[0]
+        return self.xdotool("search", "--onlyvisible", "--name", "Quorlax").split("\n")[0]
 
     def test_the_dialog_is_in_the_console_the_show_in_the_window_the_end_screen_on_the_console(self):
         shell = os.path.join(BUILD, "console-shell.exe")
@@ -715,9 +715,8 @@ class ConsoleRun(unittest.TestCase):
             shown = len(self.pty.text())
             # Each key is typed as a keyboard would, into the window given the focus.
             def type_key(key):
-                for args in (["windowfocus", "--sync", window], ["key", key]):
-                    subprocess.run(["xdotool"] + args, env=self.env, capture_output=True,
-                                   timeout=10)
+                self.xdotool("windowfocus", "--sync", window)
+                self.xdotool("key", key)
             self.assertTrue(type_through_the_show(trace, type_key,
                                                   lambda: self.child.poll() is None),
                             read(trace).decode("utf-8", "replace") if os.path.exists(trace)
@@ -778,25 +777,10 @@ class ConsoleRun(unittest.TestCase):
             self.assertIn("^C", lines, lines[-4:])
 
 
-class ExplorerStart(unittest.TestCase):
+class ExplorerStart(OnItsOwnXServer):
     """Started from Explorer, Windows makes the program a console of its own,
     with a window: wine's wineconsole does the same. The program lets it go
     and everything is in its window from the dialog on."""
-
-    def setUp(self):
-        for tool in ("Xvfb", "xdotool"):
-            if not shutil.which(tool):
-                self.skipTest(tool + " is not installed")
-        fresh_server()
-        self.x = Xvfb()
-        self.env = dict(ENV, DISPLAY=self.x.display)
-
-    def tearDown(self):
-        self.x.close()
-
-    def xdotool(self, *args):
-        return subprocess.run(["xdotool"] + list(args), env=self.env, capture_output=True,
-                              text=True, timeout=10).stdout
 
     def test_the_dialog_is_in_the_window(self):
         with Scratch() as s:
