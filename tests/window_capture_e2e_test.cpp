@@ -43,6 +43,15 @@ class WindowCapture : public ProgramOnX {
     } while (Seconds() < end);
     return false;
   }
+
+  // The program's window once shown, raised and given the keyboard (0: none).
+  Window FocusedWindow() {
+    Window w = WaitForWindow(true, 10);
+    if (w == 0) return 0;
+    XRaiseWindow(x_, w);
+    XSetInputFocus(x_, w, RevertToParent, CurrentTime);
+    return w;
+  }
 };
 
 TEST_F(WindowCapture, CtrlF7RecordsAVideoWithSoundIntoTheCurrentDirectoryWithoutAHome) {
@@ -50,10 +59,8 @@ TEST_F(WindowCapture, CtrlF7RecordsAVideoWithSoundIntoTheCurrentDirectoryWithout
   ScratchDir dir;
   // Without HOME the captures go to the current directory.
   Start(dir.path.string(), {"--window-text", "--scale", "2"}, Input::kTerminal);
-  Window w = WaitForWindow(true, 10);
+  Window w = FocusedWindow();
   ASSERT_NE(w, 0u) << out_;
-  XRaiseWindow(x_, w);
-  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
   ASSERT_TRUE(TypeCtrl(x_, XK_F7));
   ASSERT_TRUE(WaitForTitle(w, "recording video", true, 10)) << Title(x_, w) << out_;
   usleep(700000);
@@ -85,10 +92,8 @@ TEST_F(WindowCapture, CtrlF6RecordsSoundIntoTheVideosDirAskedFor) {
   ScratchDir dir;
   Start(dir.path.string(), {"--window-text", "--scale", "2", "--videos-dir", dir / "a/takes"},
         Input::kTerminal);
-  Window w = WaitForWindow(true, 10);
+  Window w = FocusedWindow();
   ASSERT_NE(w, 0u) << out_;
-  XRaiseWindow(x_, w);
-  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
   ASSERT_TRUE(TypeCtrl(x_, XK_F6));
   ASSERT_TRUE(WaitForTitle(w, "recording sound", true, 10)) << Title(x_, w) << out_;
   usleep(300000);
@@ -107,10 +112,8 @@ TEST_F(WindowCapture, CtrlF5NamesTheScreenshotInTheTitleAndOnTheTerminal) {
   ScratchDir dir;
   Start(dir.path.string(), {"--window-text", "--scale", "2", "--pictures-dir", dir / "shots"},
         Input::kTerminal);
-  Window w = WaitForWindow(true, 10);
+  Window w = FocusedWindow();
   ASSERT_NE(w, 0u) << out_;
-  XRaiseWindow(x_, w);
-  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
   ASSERT_TRUE(TypeCtrl(x_, XK_F5));
   ASSERT_TRUE(WaitForTitle(w, " - quordemo-0001.png", true, 10)) << Title(x_, w) << out_;
   EXPECT_TRUE(WaitForText("quordemo: wrote " + dir / "shots/quordemo-0001.png", 5)) << out_;
@@ -123,10 +126,8 @@ TEST_F(WindowCapture, CtrlF7PressedFasterThanTheRetracesLeavesOnlyWholeVideos) {
   if (access("/usr/bin/ffprobe", X_OK) != 0) GTEST_SKIP() << "no ffmpeg";
   ScratchDir dir;
   Start(dir.path.string(), {"--window-text", "--scale", "2"}, Input::kTerminal);
-  Window w = WaitForWindow(true, 10);
+  Window w = FocusedWindow();
   ASSERT_NE(w, 0u) << out_;
-  XRaiseWindow(x_, w);
-  XSetInputFocus(x_, w, RevertToParent, CurrentTime);
   // 40 presses in about 0.2 s: a few to each retrace.
   for (int i = 0; i < 40; i++) {
     ASSERT_TRUE(TypeCtrl(x_, XK_F7));
