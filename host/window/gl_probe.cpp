@@ -22,6 +22,24 @@ pid_t Child = -1;
 int Answer = -1;  // read end of the child's pipe
 GlKind Known = GlKind::kUnknown;
 std::string Renderer;
+bool NoDirectRendering = false;  // the server said so to this process
+
+// A GPU draws GL for an X client only by direct rendering, which Mesa's
+// drivers reach through DRI3 or DRI2 and NVIDIA's through its own extension.
+// A server that offers none of them (Xvfb, a display forwarded over ssh)
+// gives GL rasterised on the CPU at best. One round trip.
+bool DirectRendering(Display* x) {
+  int count = 0;
+  char** names = XListExtensions(x, &count);
+  bool offered = false;
+  for (int i = 0; i < count && !offered; i++) {
+    for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
+      if (std::strcmp(names[i], extension) == 0) offered = true;
+    }
+  }
+  if (names) XFreeExtensionList(names);
+  return offered;
+}
 
 // In the child: a GLX context on a window that is never mapped, and the
 // renderer's name. GLX is looked up at run time: this program never links GL.
@@ -36,17 +54,9 @@ void Ask(int out) {
   if (int null = open("/dev/null", 0); null >= 0) dup2(null, STDERR_FILENO);
   Display* x = XOpenDisplay(nullptr);
   if (!x) return say("N", nullptr);
-  // A GPU draws GL for an X client only by direct rendering, which Mesa's
-  // drivers reach through DRI3 or DRI2 and NVIDIA's through its own
-  // extension. A server that offers none of them (Xvfb, a display forwarded
-  // over ssh) gives GL rasterised on the CPU at best: that is told at once,
-  // without the tens of milliseconds of loading GL to hear the same.
-  int opcode = 0, event = 0, error = 0;
-  bool directRendering = false;
-  for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
-    if (XQueryExtension(x, extension, &opcode, &event, &error)) directRendering = true;
-  }
-  if (!directRendering) return say("S", "no direct rendering");
+  // Told at once, without the tens of milliseconds of loading GL to hear
+  // the same.
+  if (!DirectRendering(x)) return say("S", "no direct rendering");
   void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
   if (!gl) return say("N", nullptr);
   using ChooseVisual = XVisualInfo* (*)(Display*, int, int*);
@@ -87,11 +97,23 @@ void Reap(bool kill) {
 
 }  // namespace
 
+void AskDirectRendering(Display* x) {
+  NoDirectRendering = x && !DirectRendering(x);
+}
+
 void StartGlProbe() {
   if (Child > 0 || Answer >= 0 || Known != GlKind::kUnknown) return;
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     Known = GlKind::kNone;
+    return;
+  }
+  // No child to fork: a fork copies the page tables of every library loaded
+  // (a millisecond), and each page this process writes after it costs a
+  // fault, on every thread the video system's start runs.
+  if (NoDirectRendering) {
+    Known = GlKind::kSoftware;
+    Renderer = "no direct rendering";
     return;
   }
   int fds[2];

@@ -6,9 +6,17 @@
 
 #include <string>
 
+// Xlib's connection, by the name its header gives it.
+struct _XDisplay;
+
 namespace host {
 
 enum class GlKind { kUnknown, kNone, kSoftware, kHardware };
+
+// Asks the X server at this connection (the one that answered whether there
+// is a display) whether it offers direct rendering at all; where it does not,
+// StartGlProbe answers at once, without a child. One round trip.
+void AskDirectRendering(_XDisplay* x);
 
 // Starts the question (a fork that opens its own connection to $DISPLAY).
 // Call before any thread starts; answers at once when it cannot ask.

@@ -1,6 +1,7 @@
 #include "host/window/window_start.h"
 
 #include "host/window/display_loss.h"
+#include "host/window/gl_probe.h"
 #include "platform/files.h"
 
 // POSIX and X11 only: Windows starts its window where it is asked for.
@@ -53,6 +54,7 @@ std::shared_ptr<void> XAnswers() {
   Display* x = XOpenDisplay(nullptr);
   if (!x) return nullptr;
   WatchDisplay(x);
+  AskDirectRendering(x);
   return std::shared_ptr<void>(x, [](void* display) {
     if (!DisplayLost()) XCloseDisplay(static_cast<Display*>(display));
   });
