@@ -72,7 +72,7 @@ target_link_libraries(win_sdl2 INTERFACE ${P}/lib/libSDL2.a -lm -lkernel32 -luse
 quor_windows_sources(QUOR_WINDOW_SOURCES host/window/*.cpp host/sound/*.cpp host/console/*.cpp
   host/interactive/*.cpp host/windows/*.cpp)
 list(FILTER QUOR_WINDOW_SOURCES EXCLUDE REGEX
-  "/(x11_output|x11_image_output|gl_probe|window_start)\\.cpp$")
+  "/(x11_output|x11_image_output|x11_atoms|gl_probe|window_start)\\.cpp$")
 # The window's icon, cut from the title picture by the build machine's
 # gen_icon (QUOR_GEN_ICON, from the native build).
 if(NOT QUOR_GEN_ICON)
