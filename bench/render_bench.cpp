@@ -1,11 +1,14 @@
-// The pictures of the renderer: the text page (all of it, every retrace of a fade) and the
-// mode 13h frame through the DAC (every frame of a recording).
+// The pictures of the renderer: the text page (all of it, every retrace of a fade), the
+// mode 13h frame through the DAC (every frame of a recording), and the text page scaled
+// into the window.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "host/render/frame_rgb.h"
+#include "host/render/scaler.h"
 #include "host/render/text_render.h"
 
 namespace {
@@ -47,5 +50,27 @@ void BM_FrameToRgb(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_FrameToRgb);
+
+// The whole text page scaled into the window, as its first picture and each
+// one that changes every pixel (a fade), into memory already touched (the
+// window's first picture also pays the faults of its new image memory): arg
+// 0 the window's width, at 4:3.
+void BM_ScaleTextPage(benchmark::State& state) {
+  TextScene scene;
+  std::vector<uint8_t> rgba(render::kTextPictureBytes);
+  render::RenderText({scene.page, scene.dac, 0, {10, 5, true}}, rgba.data());
+  std::vector<uint32_t> src(render::kTextWidth * render::kTextHeight);
+  std::memcpy(src.data(), rgba.data(), src.size() * 4);
+  const int w = static_cast<int>(state.range(0)), h = w / 4 * 3;
+  const render::ScaleMap map =
+      render::MapPicture(render::Scaler::kSharp, render::kTextWidth, render::kTextHeight, w, h);
+  std::vector<uint32_t> dst(static_cast<size_t>(w) * h);
+  for (auto _ : state) {
+    render::ScalePicture(map, src.data(), dst.data(), static_cast<size_t>(w), 0);
+    benchmark::DoNotOptimize(dst.data());
+  }
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_ScaleTextPage)->Arg(640)->Arg(1280);
 
 }  // namespace
