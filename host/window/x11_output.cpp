@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -78,11 +79,12 @@ bool Reserving = false;  // the thread is at it
 bool Unwanted = false;   // given back before it was made
 bool Refused = false;    // given back: the window draws otherwise
 
-// Every page of [at, at + bytes) in memory now, zeroed.
-void Touch(void* at, size_t bytes) {
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
+
+// Every page of [at, at + bytes) in memory now, zeroed.
+void Touch(void* at, size_t bytes) {
   if (madvise(at, bytes, MADV_POPULATE_WRITE) == 0) return;
   // An older kernel: a write to each page.
   const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -133,6 +135,23 @@ Display* WarmOnServer(int shmid, void* at, size_t bytes) {
     return nullptr;
   }
   return d;
+}
+
+// The pages of new memory, in place on a thread of their own while the
+// program goes on to the picture it draws there: that picture (a whole one,
+// after a resize) would otherwise fault each page in turn, some 4 µs a page
+// of shared memory (5 ms at 1280x960). Only by the kernel's populating,
+// which writes nothing: memory given back meanwhile is left as it is.
+void PopulateBeside(void* at, size_t bytes) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    std::thread([at, bytes] { madvise(at, bytes, MADV_POPULATE_WRITE); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the drawing faults the pages as ever.
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 // The program's own thread, on which the window talks to the X server.
@@ -346,7 +365,11 @@ bool X11Output::Resize(int width, int height) {
       int id = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
       void* at = id >= 0 ? shmat(id, nullptr, 0) : nullptr;
       if (at && at != reinterpret_cast<void*>(-1)) {
-        if (!Attach(id, at, bytes)) shmdt(at);
+        if (Attach(id, at, bytes)) {
+          PopulateBeside(at, bytes);
+        } else {
+          shmdt(at);
+        }
       }
       if (id >= 0) shmctl(id, IPC_RMID, nullptr);
     }
