@@ -66,6 +66,21 @@ TEST(WindowPicture, ChangedPixelsAndColoursBecomeSpans) {
   EXPECT_TRUE(p.AllChanged());
 }
 
+// The room made before the window opens is where the first text page goes
+// (and the mode 13h start in between does not give it back).
+TEST(WindowPicture, RgbaPicturesGoIntoTheRoomReservedForThem) {
+  host::WindowPicture p;
+  p.ReserveRgba(720, 400);
+  const uint32_t* pixels = p.Pixels();
+  const uint8_t* frame = p.Frame();
+  p.Reset();
+  std::vector<uint8_t> text(720 * 400 * 4, 0x40);
+  EXPECT_TRUE(p.TakeRgba(text.data(), 720, 400));
+  EXPECT_EQ(p.Pixels(), pixels);
+  EXPECT_EQ(p.Frame(), frame);
+  EXPECT_EQ(p.Pixels()[720 * 400 - 1], 0x404040u);
+}
+
 TEST(WindowPicture, RgbaPictureOfAnotherSizeReplacesTheFrame) {
   Frame f;
   host::WindowPicture p;

@@ -37,7 +37,10 @@ class InteractiveHost final : public pc::Host {
         textInWindow_(textInWindow) {
     terminal_->Start();
     // The whole program in the window: it opens at once, for the dialog.
-    if (textInWindow_) ShowWindow(true);
+    if (textInWindow_) {
+      window_->ExpectRgba(render::kTextWidth, render::kTextHeight);
+      ShowWindow(true);
+    }
     window_->OnCapture([this](Window::Capture what) {
       std::string wrote =
           what == Window::Capture::kSound ? tap_.ToggleSoundCapture() : tap_.ToggleVideoCapture();

@@ -10,6 +10,7 @@
 #include "host/window/display_loss.h"
 #include "host/window/full_screen.h"
 #include "host/window/gl_probe.h"
+#include "host/window/pages_beside.h"
 #include "host/window/screenshot.h"
 #include "host/window/window_icon.h"
 #include "host/window/window_keys.h"
@@ -89,6 +90,13 @@ class SdlWindow final : public Window {
   void PresentRgba(const uint8_t* rgba, int width, int height) override {
     if (!window_ || !rgba || DisplayLost()) return;
     if (picture_.TakeRgba(rgba, width, height) || dirty_) Show();
+  }
+
+  void ExpectRgba(int width, int height) override {
+    if (width <= 0 || height <= 0) return;
+    picture_.ReserveRgba(width, height);
+    PagesBeside(picture_.Pixels(), static_cast<size_t>(width) * height * 4);
+    PagesBeside(picture_.Frame(), static_cast<size_t>(width) * height * 4);
   }
 
   uint32_t Keystrokes() const override { return keystrokes_; }

@@ -26,6 +26,9 @@ class Window {
   // Shows a picture of any size given as 8-bit RGBA (the text page at
   // 720x400), at 4:3 through the same scaler.
   virtual void PresentRgba(const uint8_t* rgba, int width, int height) = 0;
+  // The pictures to come are RGBA of width x height (the text page in the
+  // window, from the start): their memory is made ready before the first.
+  virtual void ExpectRgba(int width, int height) { (void)width, (void)height; }
   // The keystrokes (a break among them) the window has handed to the machine
   // so far: what ends a wait for any key once the program has ended.
   virtual uint32_t Keystrokes() const = 0;

@@ -4,6 +4,7 @@
 // No display library: the window, its renderer and the tests share it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,13 @@ class WindowPicture {
   // Take the newest picture. Answers true when anything shown changed.
   bool TakeIndexed(const uint8_t* frame, const uint8_t* dac);  // 320x200, 768 DAC bytes
   bool TakeRgba(const uint8_t* rgba, int width, int height);   // r, g, b, a bytes
+
+  // Room for RGBA pictures of width x height, made now (where Pixels() and
+  // Frame() point), so that taking the first does not make it.
+  void ReserveRgba(int width, int height) {
+    pixels_.reserve(static_cast<size_t>(width) * height);
+    frame_.reserve(static_cast<size_t>(width) * height * 4);
+  }
 
   bool Empty() const { return width_ == 0; }
   // Nothing taken yet (a new mode 13h starts black).

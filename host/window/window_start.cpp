@@ -110,6 +110,15 @@ class WindowAside final : public Window {
       Beside();
     }
   }
+  // Kept for the window until it is made: nothing to wait for.
+  void ExpectRgba(int width, int height) override {
+    if (window_) {
+      window_->ExpectRgba(width, height);
+    } else {
+      expectW_ = width;
+      expectH_ = height;
+    }
+  }
   // No window yet, no keystrokes yet: asking does not wait for the start.
   uint32_t Keystrokes() const override { return window_ ? window_->Keystrokes() : 0; }
   void Pump() override {
@@ -180,6 +189,8 @@ class WindowAside final : public Window {
     if (Join()) {
       if (up_) {
         window_ = make_();
+        // Before it opens: the memory is made ready while it does.
+        if (window_ && expectW_ > 0) window_->ExpectRgba(expectW_, expectH_);
         if (window_ && onCapture_) window_->OnCapture(onCapture_);
         if (window_ && onHostKey_) window_->OnHostKey(onHostKey_);
         if (window_ && !note_.empty()) window_->SetRecordingNote(note_);
@@ -200,6 +211,7 @@ class WindowAside final : public Window {
   std::atomic<bool> awaited_{false};  // the window is waited for
   bool besideDone_ = false;           // written by the thread, then by this one after the join
   std::unique_ptr<Window> window_;
+  int expectW_ = 0, expectH_ = 0;  // the RGBA pictures to come
   std::function<void(Capture)> onCapture_;
   std::function<void(HostKey)> onHostKey_;
   std::string note_;

@@ -13,12 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/window/display_loss.h"
+#include "host/window/pages_beside.h"
 
 // Xlib's headers last: their macros clash with everything.
 #include <X11/Xatom.h>
@@ -135,23 +135,6 @@ Display* WarmOnServer(int shmid, void* at, size_t bytes) {
     return nullptr;
   }
   return d;
-}
-
-// The pages of new memory, in place on a thread of their own while the
-// program goes on to the picture it draws there: that picture (a whole one,
-// after a resize) would otherwise fault each page in turn, some 4 µs a page
-// of shared memory (5 ms at 1280x960). Only by the kernel's populating,
-// which writes nothing: memory given back meanwhile is left as it is.
-void PopulateBeside(void* at, size_t bytes) {
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  try {
-    std::thread([at, bytes] { madvise(at, bytes, MADV_POPULATE_WRITE); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the drawing faults the pages as ever.
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 // The program's own thread, on which the window talks to the X server.
@@ -366,7 +349,8 @@ bool X11Output::Resize(int width, int height) {
       void* at = id >= 0 ? shmat(id, nullptr, 0) : nullptr;
       if (at && at != reinterpret_cast<void*>(-1)) {
         if (Attach(id, at, bytes)) {
-          PopulateBeside(at, bytes);
+          // The picture drawn next is a whole one.
+          PagesBeside(at, bytes);
         } else {
           shmdt(at);
         }
