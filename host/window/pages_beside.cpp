@@ -17,6 +17,18 @@
 
 namespace host {
 
+void PagesNow(void* at, size_t bytes) {
+#ifdef __linux__
+  if (madvise(at, bytes, MADV_POPULATE_WRITE) == 0) return;
+  // An older kernel: a write to each page.
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#else
+  const size_t page = 4096;  // the smallest there is
+#endif
+  auto* bytesAt = static_cast<volatile char*>(at);
+  for (size_t i = 0; i < bytes; i += page) bytesAt[i] = 0;
+}
+
 void PagesBeside(const void* at, size_t bytes) {
 #ifdef __linux__
   const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));

@@ -8,7 +8,11 @@
 
 namespace host {
 
-// The whole pages inside [at, at + bytes). Only by the kernel's populating,
+// Every page of [at, at + bytes) in memory now, zeroed: memory just made,
+// of which nothing is kept.
+void PagesNow(void* at, size_t bytes);
+
+// The whole pages inside [at, at + bytes), beside. Only by the kernel's populating,
 // which writes nothing: memory given back meanwhile is left as it is. Where
 // the kernel cannot, nothing happens and the writing faults them as ever.
 void PagesBeside(const void* at, size_t bytes);

@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/ipc.h>
-#include <sys/mman.h>
 #include <sys/shm.h>
 #include <unistd.h>
 
@@ -79,19 +78,6 @@ bool Reserving = false;  // the thread is at it
 bool Unwanted = false;   // given back before it was made
 bool Refused = false;    // given back: the window draws otherwise
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-// Every page of [at, at + bytes) in memory now, zeroed.
-void Touch(void* at, size_t bytes) {
-  if (madvise(at, bytes, MADV_POPULATE_WRITE) == 0) return;
-  // An older kernel: a write to each page.
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  auto* bytesAt = static_cast<volatile char*>(at);
-  for (size_t i = 0; i < bytes; i += page) bytesAt[i] = 0;
-}
-
 // The server touches the memory's pages in its own mapping now, writing the
 // screen into them, rather than at the first picture put (20 ms at 4K). On
 // a connection of its own, left open.
@@ -148,7 +134,7 @@ Reserved MakeReservation(size_t bytes, bool warm) {
     shmctl(id, IPC_RMID, nullptr);
     return {};
   }
-  Touch(at, bytes);
+  PagesNow(at, bytes);
   Display* warmed = warm ? WarmOnServer(id, at, bytes) : nullptr;
   // Marked for removal once the server has it: a segment nobody attached
   // would outlive the program. Linux lets the window's connection attach it
