@@ -229,6 +229,12 @@ bool ScaleNarrowIndexed(const ScaleMap& map, const uint8_t* src, const uint32_t*
                         PictureRect& drawn) {
   if (map.x.repeat <= 0 || sx1 - sx0 > kNarrow / map.x.repeat) return false;
   drawn = AffectedRect(map, sx0, sy0, sx1, sy1);
+  return ScaleNarrowIndexedRect(map, src, colours, dst, pitch, drawn);
+}
+
+bool ScaleNarrowIndexedRect(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
+                            uint32_t* dst, size_t pitch, const PictureRect& drawn) {
+  if (map.x.repeat <= 0) return false;
   if (drawn.w == 0 || drawn.w > kNarrow) return drawn.w == 0;
   switch (map.x.repeat) {
     case 2:

@@ -77,6 +77,10 @@ inline constexpr int kNarrowRegion = 64;
 bool ScaleNarrowIndexed(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
                         uint32_t* dst, size_t pitch, int sx0, int sy0, int sx1, int sy1,
                         PictureRect& drawn);
+// The same for the rectangle AffectedRect answered for those source pixels,
+// when the caller has it already.
+bool ScaleNarrowIndexedRect(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
+                            uint32_t* dst, size_t pitch, const PictureRect& drawn);
 
 // The whole drawable: the picture and black bars of `black`.
 void ScalePicture(const ScaleMap& map, const uint32_t* src, uint32_t* dst, size_t pitch,

@@ -107,8 +107,8 @@ void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, siz
     render::PictureRect r = ahead[i % kAhead];
     if (i + kAhead < spans.size()) prefetch(i + kAhead);
     if (r.w <= 0 || r.h <= 0) continue;
-    if (!indexed || !render::ScaleNarrowIndexed(map_, picture.Frame(), picture.Colours(), dst,
-                                                pitch, s.x0, s.row, s.x1, s.row + 1, r)) {
+    if (!indexed ||
+        !render::ScaleNarrowIndexedRect(map_, picture.Frame(), picture.Colours(), dst, pitch, r)) {
       r = render::ScaleRegion(map_, picture.Pixels(), dst, pitch, s.x0, s.row, s.x1, s.row + 1);
     }
     if (r.w <= 0 || r.h <= 0) continue;
