@@ -189,13 +189,15 @@ TEST(Scaler, RegionOfAChangeMatchesDrawingEverything) {
 
 // A star's few pixels drawn from the frame's bytes through the colours are
 // the pixels the general drawing makes from the colours themselves, at the
-// sizes whose columns repeat (by 2, 3, 4, 9) and mixed rows or not; elsewhere
-// the narrow way declines and leaves the screen alone.
-TEST(Scaler, NarrowIndexedRegionMatchesTheGeneralDrawing) {
+// sizes whose columns repeat (by 2, 3, 4, 9) and mixed rows or not, one span
+// alone or many at once (more than the drawing asks for ahead); a span too
+// wide is left to the general drawing, and elsewhere the indexed way
+// declines and leaves the screen alone.
+TEST(Scaler, IndexedSpansMatchTheGeneralDrawing) {
   struct SizeCase {
     Scaler scaler;
     int dstW, dstH;
-    bool narrow;  // the columns repeat: the narrow way draws
+    bool narrow;  // the columns repeat: the indexed way draws
   };
   const SizeCase sizes[] = {
       {Scaler::kSharp, 640, 480, true},    {Scaler::kSharp, 1280, 960, true},
@@ -209,33 +211,58 @@ TEST(Scaler, NarrowIndexedRegionMatchesTheGeneralDrawing) {
   for (uint32_t i = 0; i < 256; i++) colours[i] = 0xFF000000u | (i * 2654435761u >> 8);
   std::vector<uint32_t> pixels(frame.size());
   for (size_t i = 0; i < frame.size(); i++) pixels[i] = colours[frame[i]];
+  // A pixel at each corner and inside, short spans, and one too wide.
+  const render::SourceSpan alone[] = {{0, 0, 1},      {199, 319, 320}, {199, 0, 1},
+                                      {77, 101, 102}, {120, 150, 153}, {33, 7, 14},
+                                      {100, 40, 120}};
+  // A starfield's worth, row by row, neighbours on a row and in rows that
+  // share a mixed screen row.
+  std::vector<render::SourceSpan> many;
+  for (int i = 0; i < 40; i++) {
+    const int row = i * 5 % 200, x0 = (i * 53) % 316;
+    many.push_back({row, x0, x0 + 1 + i % 3});
+    if (i % 4 == 0) many.push_back({row, x0 + 5, x0 + 6});
+    if (i % 6 == 0) many.push_back({row + 1, x0, x0 + 2});
+  }
+  std::vector<std::vector<render::SourceSpan>> sets;
+  for (const render::SourceSpan& s : alone) sets.push_back({s});
+  sets.push_back(many);
   for (const SizeCase& c : sizes) {
     SCOPED_TRACE(std::string(render::ScalerName(c.scaler)) + " " + std::to_string(c.dstW) + "x" +
                  std::to_string(c.dstH));
     render::ScaleMap m = render::MapPicture(c.scaler, 320, 200, c.dstW, c.dstH);
-    // A pixel at each corner and inside, short spans, and one too wide.
-    const int spans[][3] = {{0, 0, 1},       {319, 199, 320}, {0, 199, 1},   {101, 77, 102},
-                            {150, 120, 153}, {7, 33, 14},     {40, 100, 120}};
-    for (const auto& span : spans) {
-      SCOPED_TRACE(span[0]);
+    for (const std::vector<render::SourceSpan>& set : sets) {
+      SCOPED_TRACE("spans from " + std::to_string(set[0].x0) + "," + std::to_string(set[0].row) +
+                   ", " + std::to_string(set.size()));
       std::vector<uint32_t> general(static_cast<size_t>(c.dstW) * c.dstH, 7);
-      std::vector<uint32_t> narrow(general);
-      render::PictureRect want = render::ScaleRegion(m, pixels.data(), general.data(), c.dstW,
-                                                     span[0], span[1], span[2], span[1] + 1);
-      render::PictureRect got{};
-      bool drew = render::ScaleNarrowIndexed(m, frame.data(), colours, narrow.data(), c.dstW,
-                                             span[0], span[1], span[2], span[1] + 1, got);
+      std::vector<uint32_t> indexed(general), untouched(general);
+      std::vector<render::PictureRect> want, got(set.size(), {-1, -1, -1, -1});
+      for (const render::SourceSpan& s : set) {
+        want.push_back(render::ScaleRegion(m, pixels.data(), general.data(), c.dstW, s.x0, s.row,
+                                           s.x1, s.row + 1));
+      }
+      const bool drew = render::ScaleIndexedSpans(m, frame.data(), colours, indexed.data(), c.dstW,
+                                                  set.data(), set.size(), got.data());
+      EXPECT_EQ(drew, c.narrow);
       if (!drew) {
-        EXPECT_TRUE(!c.narrow || span[2] - span[0] > 16) << "declined a star";
-        EXPECT_TRUE(std::all_of(narrow.begin(), narrow.end(), [](uint32_t v) { return v == 7; }));
+        EXPECT_TRUE(indexed == untouched);
         continue;
       }
-      EXPECT_TRUE(c.narrow);
-      EXPECT_EQ(got.x, want.x);
-      EXPECT_EQ(got.y, want.y);
-      EXPECT_EQ(got.w, want.w);
-      EXPECT_EQ(got.h, want.h);
-      EXPECT_TRUE(narrow == general);
+      // What the general drawing still has to draw.
+      for (size_t i = 0; i < set.size(); i++) {
+        SCOPED_TRACE(i);
+        if (got[i].w == 0) {
+          EXPECT_GT(set[i].x1 - set[i].x0, 16) << "left a star";
+          ScaleRegion(m, pixels.data(), indexed.data(), c.dstW, set[i].x0, set[i].row, set[i].x1,
+                      set[i].row + 1);
+          continue;
+        }
+        EXPECT_EQ(got[i].x, want[i].x);
+        EXPECT_EQ(got[i].y, want[i].y);
+        EXPECT_EQ(got[i].w, want[i].w);
+        EXPECT_EQ(got[i].h, want[i].h);
+      }
+      EXPECT_TRUE(indexed == general);
     }
   }
 }

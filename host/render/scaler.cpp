@@ -198,56 +198,86 @@ void NarrowRepeated(const ScaleMap& map, const uint32_t* src, uint32_t* dst, siz
   }
 }
 
-// The same from an indexed source through its colours; k = 0: any repeat,
-// map.x.repeat.
+// Spans of an indexed source through its colours, one source row each, of a
+// picture whose columns repeat each source pixel k times (0: any repeat,
+// map.x.repeat). A star's span costs few instructions, and the screen rows a
+// few spans ahead are asked for before they are written: after a sleep each
+// row of a star is a miss of the cache and the TLB, and waited for one by
+// one they cost more than all the drawing.
 template <int k>
-void NarrowRepeatedIndexed(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
-                           uint32_t* dst, size_t pitch, const PictureRect& r) {
+void IndexedSpans(const ScaleMap& map, const uint8_t* src, const uint32_t* colours, uint32_t* dst,
+                  size_t pitch, const SourceSpan* spans, size_t count, PictureRect* drawn) {
   const int repeat = k > 0 ? k : map.x.repeat;
-  const int s0 = (r.x - map.rect.x) / repeat, n = r.w / repeat;
-  const int y0 = r.y - map.rect.y, y1 = y0 + r.h;
-  for (int y = y0; y < y1; y++) {
-    const AxisMap::Tap& t = map.y.taps[y];
-    const uint8_t* a = src + static_cast<size_t>(t.a) * map.srcW + s0;
-    const uint8_t* b = src + static_cast<size_t>(t.b) * map.srcW + s0;
-    uint32_t* out = dst + static_cast<size_t>(map.rect.y + y) * pitch + r.x;
-    for (int s = 0; s < n; s++) {
-      const uint32_t v = t.weight ? Blend(colours[a[s]], colours[b[s]], t.weight) : colours[a[s]];
-      if constexpr (k > 0) {
-        for (int i = 0; i < k; i++) out[s * k + i] = v;
-      } else {
-        std::fill(out + s * repeat, out + (s + 1) * repeat, v);
+  const AxisMap::Tap* taps = map.y.taps.data();
+  const int* rowFirst = map.y.first.data();
+  const int* rowEnd = map.y.end.data();
+  const int left = map.rect.x, top = map.rect.y, srcW = map.srcW, srcH = map.srcH;
+  auto place = [&](size_t i) {
+    const SourceSpan s = spans[i];
+    const int w = (s.x1 - s.x0) * repeat;
+    PictureRect r{0, 0, 0, 0};
+    if (s.row >= 0 && s.row < srcH && s.x0 >= 0 && s.x1 <= srcW && w > 0 && w <= kNarrow) {
+      r = {left + s.x0 * repeat, top + rowFirst[s.row], w, rowEnd[s.row] - rowFirst[s.row]};
+      const uint32_t* p = dst + static_cast<size_t>(r.y) * pitch + r.x;
+      for (int y = 0; y < r.h; y++, p += pitch) {
+        // Every cache line of the row: a star's row is in one or two.
+        __builtin_prefetch(p, 1);
+        for (int x = 16; x < w; x += 16) __builtin_prefetch(p + x, 1);
+        __builtin_prefetch(p + w - 1, 1);
       }
+    }
+    drawn[i] = r;
+  };
+  // Each value k times along a screen row.
+  auto put = [](uint32_t* out, int x, uint32_t v, int times) {
+    if constexpr (k > 0) {
+      for (int j = 0; j < k; j++) out[x * k + j] = v;
+    } else {
+      std::fill(out + x * times, out + (x + 1) * times, v);
+    }
+  };
+  constexpr size_t kAhead = 10;
+  for (size_t i = 0; i < std::min(kAhead, count); i++) place(i);
+  for (size_t i = 0; i < count; i++) {
+    if (i + kAhead < count) place(i + kAhead);
+    // Copies: the screen pixels written below may alias them for the compiler.
+    const PictureRect r = drawn[i];
+    if (r.w == 0) continue;
+    const SourceSpan s = spans[i];
+    const int n = s.x1 - s.x0, y1 = r.y - top + r.h;
+    uint32_t* out = dst + static_cast<size_t>(r.y) * pitch + r.x;
+    for (int y = r.y - top; y < y1; y++, out += pitch) {
+      const AxisMap::Tap t = taps[y];
+      const uint8_t* a = src + static_cast<size_t>(t.a) * srcW + s.x0;
+      if (t.weight == 0) {
+        for (int x = 0; x < n; x++) put(out, x, colours[a[x]], repeat);
+        continue;
+      }
+      const uint8_t* b = src + static_cast<size_t>(t.b) * srcW + s.x0;
+      for (int x = 0; x < n; x++)
+        put(out, x, Blend(colours[a[x]], colours[b[x]], t.weight), repeat);
     }
   }
 }
 
 }  // namespace
 
-bool ScaleNarrowIndexed(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
-                        uint32_t* dst, size_t pitch, int sx0, int sy0, int sx1, int sy1,
-                        PictureRect& drawn) {
-  if (map.x.repeat <= 0 || sx1 - sx0 > kNarrow / map.x.repeat) return false;
-  drawn = AffectedRect(map, sx0, sy0, sx1, sy1);
-  return ScaleNarrowIndexedRect(map, src, colours, dst, pitch, drawn);
-}
-
-bool ScaleNarrowIndexedRect(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
-                            uint32_t* dst, size_t pitch, const PictureRect& drawn) {
-  if (map.x.repeat <= 0) return false;
-  if (drawn.w == 0 || drawn.w > kNarrow) return drawn.w == 0;
+bool ScaleIndexedSpans(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
+                       uint32_t* dst, size_t pitch, const SourceSpan* spans, size_t count,
+                       PictureRect* drawn) {
+  if (map.x.repeat <= 0 || map.y.taps.empty()) return false;
   switch (map.x.repeat) {
     case 2:
-      NarrowRepeatedIndexed<2>(map, src, colours, dst, pitch, drawn);
+      IndexedSpans<2>(map, src, colours, dst, pitch, spans, count, drawn);
       break;
     case 3:
-      NarrowRepeatedIndexed<3>(map, src, colours, dst, pitch, drawn);
+      IndexedSpans<3>(map, src, colours, dst, pitch, spans, count, drawn);
       break;
     case 4:
-      NarrowRepeatedIndexed<4>(map, src, colours, dst, pitch, drawn);
+      IndexedSpans<4>(map, src, colours, dst, pitch, spans, count, drawn);
       break;
     default:
-      NarrowRepeatedIndexed<0>(map, src, colours, dst, pitch, drawn);
+      IndexedSpans<0>(map, src, colours, dst, pitch, spans, count, drawn);
       break;
   }
   return true;

@@ -67,20 +67,22 @@ PictureRect AffectedRect(const ScaleMap& map, int sx0, int sy0, int sx1, int sy1
 PictureRect ScaleRegion(const ScaleMap& map, const uint32_t* src, uint32_t* dst, size_t pitch,
                         int sx0, int sy0, int sx1, int sy1);
 
-// As ScaleRegion for a few source pixels (a star) of an indexed picture:
-// 8-bit pixels (srcW a row) through `colours`, so that a cache the sleep
-// between retraces has emptied brings in a quarter of the memory. Only for a
-// region up to kNarrowRegion pixels wide of a picture whose columns repeat
-// each source pixel (map.x.repeat); answers false for any other, drawing
-// nothing.
+// Source pixels [x0, x1) of one row.
+struct SourceSpan {
+  int row, x0, x1;
+};
+
+// As ScaleRegion, span by span, for the few pixels of stars of an indexed
+// picture: 8-bit pixels (srcW a row) through `colours`, so that a cache the
+// sleep between retraces has emptied brings in a quarter of the memory. For
+// a picture whose columns repeat each source pixel (map.x.repeat); answers
+// false for any other, drawing nothing. The rectangle each span drew goes to
+// drawn[i]; a span wider than kNarrowRegion screen pixels is left to
+// ScaleRegion (drawn[i].w == 0).
 inline constexpr int kNarrowRegion = 64;
-bool ScaleNarrowIndexed(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
-                        uint32_t* dst, size_t pitch, int sx0, int sy0, int sx1, int sy1,
-                        PictureRect& drawn);
-// The same for the rectangle AffectedRect answered for those source pixels,
-// when the caller has it already.
-bool ScaleNarrowIndexedRect(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
-                            uint32_t* dst, size_t pitch, const PictureRect& drawn);
+bool ScaleIndexedSpans(const ScaleMap& map, const uint8_t* src, const uint32_t* colours,
+                       uint32_t* dst, size_t pitch, const SourceSpan* spans, size_t count,
+                       PictureRect* drawn);
 
 // The whole drawable: the picture and black bars of `black`.
 void ScalePicture(const ScaleMap& map, const uint32_t* src, uint32_t* dst, size_t pitch,

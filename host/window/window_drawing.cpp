@@ -80,20 +80,28 @@ void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, siz
   // Span by span: measured, drawing a span's few screen rows at once (a
   // mixed row between two changed rows twice) costs less than going over
   // the screen row by row to draw each pixel once.
-  // A few pixels of the mode 13h frame (a star) are drawn from its bytes:
-  // measured, with the caches the sleep between retraces leaves, reading a
-  // quarter of the memory pays for the colour lookup.
-  const bool indexed = picture.IsIndexed();
   const std::vector<WindowPicture::Span>& spans = picture.Changed();
-  // The screen rows a few spans ahead are asked for before they are written:
-  // after a sleep each row of a star is a miss of the cache and the TLB, and
-  // waited for one by one they cost more than all the drawing.
+  placed_.resize(spans.size());
+  // The few pixels of a star in the mode 13h frame are drawn from its bytes:
+  // measured, with the caches the sleep between retraces leaves, reading a
+  // quarter of the memory pays for the colour lookup. The rest (and every
+  // span of an RGBA picture) are drawn here from the screen pixels.
+  if (!picture.IsIndexed() ||
+      !render::ScaleIndexedSpans(map_, picture.Frame(), picture.Colours(), dst, pitch, spans.data(),
+                                 spans.size(), placed_.data())) {
+    std::fill(placed_.begin(), placed_.end(), render::PictureRect{0, 0, 0, 0});
+  }
+  // The screen rows of the spans drawn here, a few ahead, are asked for
+  // before they are written: after a sleep each row is a miss of the cache
+  // and the TLB.
+  general_.clear();
+  for (size_t i = 0; i < spans.size(); i++) {
+    if (placed_[i].w == 0) general_.push_back(i);
+  }
   constexpr size_t kAhead = 10;
-  render::PictureRect ahead[kAhead];  // the spans' rectangles, by index modulo kAhead
   auto prefetch = [&](size_t i) {
     const WindowPicture::Span& s = spans[i];
     const render::PictureRect r = render::AffectedRect(map_, s.x0, s.row, s.x1, s.row + 1);
-    ahead[i % kAhead] = r;
     for (int y = r.y; y < r.y + r.h; y++) {
       const uint32_t* p = dst + static_cast<size_t>(y) * pitch + r.x;
       // Every cache line of the row, up to a few.
@@ -101,14 +109,14 @@ void PictureDrawer::DrawChanged(const WindowPicture& picture, uint32_t* dst, siz
       __builtin_prefetch(p + r.w - 1, 1);
     }
   };
-  for (size_t i = 0; i < std::min(kAhead, spans.size()); i++) prefetch(i);
+  for (size_t j = 0; j < std::min(kAhead, general_.size()); j++) prefetch(general_[j]);
+  size_t next = 0;  // in general_, the next span drawn here
   for (size_t i = 0; i < spans.size(); i++) {
-    const WindowPicture::Span& s = spans[i];
-    render::PictureRect r = ahead[i % kAhead];
-    if (i + kAhead < spans.size()) prefetch(i + kAhead);
-    if (r.w <= 0 || r.h <= 0) continue;
-    if (!indexed ||
-        !render::ScaleNarrowIndexedRect(map_, picture.Frame(), picture.Colours(), dst, pitch, r)) {
+    render::PictureRect r = placed_[i];
+    if (r.w == 0) {
+      if (next + kAhead < general_.size()) prefetch(general_[next + kAhead]);
+      next++;
+      const WindowPicture::Span& s = spans[i];
       r = render::ScaleRegion(map_, picture.Pixels(), dst, pitch, s.x0, s.row, s.x1, s.row + 1);
     }
     if (r.w <= 0 || r.h <= 0) continue;

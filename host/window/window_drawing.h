@@ -41,6 +41,8 @@ class PictureDrawer {
   void DrawChanged(const WindowPicture& picture, uint32_t* dst, size_t pitch);
 
   render::ScaleMap map_;
+  std::vector<render::PictureRect> placed_;  // where each changed span was drawn
+  std::vector<size_t> general_;              // the spans left to ScaleRegion
   std::vector<render::PictureRect> drawn_;
   render::PictureRect bounds_{};
   bool all_ = false;

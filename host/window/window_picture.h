@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/render/scaler.h"
+
 namespace host {
 
 // Where the 8-bit channels go in a 32-bit screen pixel.
@@ -27,9 +29,7 @@ class WindowPicture {
   // span costs its drawing and a request, a few unchanged pixels less.
   static constexpr int kSpanGap = 4;
 
-  struct Span {
-    int row, x0, x1;  // source pixels [x0, x1) of one row
-  };
+  using Span = render::SourceSpan;  // source pixels [x0, x1) of one row
 
   void SetLayout(const PixelLayout& layout);
   const PixelLayout& Layout() const { return layout_; }
