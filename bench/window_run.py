@@ -228,7 +228,8 @@ def round_figures(name, turns):
     """Medians of the turns: ours (NAME_cpu, NAME_x_cpu), the floor's beside
     them (NAME_floor_cpu, NAME_floor_x_cpu), and of each round's ratios, ours
     to the floor's (NAME_ratio) and the X server's to ours (NAME_x_ratio),
-    with their spread (lowest and highest)."""
+    with their spread (lowest and highest); and ours while the floor ran to
+    the floor's (NAME_ratio_beside)."""
     def med(key):
         v = [t[key] for t in turns if t[key] is not None]
         return statistics.median(v) if v else None
@@ -241,6 +242,13 @@ def round_figures(name, turns):
         r[name + "_ratio_range"] = [min(ratios), max(ratios)]
     if x_ratios:
         r[name + "_x_ratio"] = statistics.median(x_ratios)
+    # The same from ours measured while the floor ran (on an X server of its
+    # own): no drift of the machine between the two figures.
+    beside = [t["beside_cpu"] / t["floor_cpu"] for t in turns
+              if t.get("beside_cpu") and t["floor_cpu"]]
+    if beside:
+        r[name + "_ratio_beside"] = statistics.median(beside)
+        r[name + "_ratio_beside_range"] = [min(beside), max(beside)]
     r[name + "_rounds"] = turns
     return r
 
@@ -313,7 +321,9 @@ class Run:
             floor = self.floor_turn(slot) if self.floor else None
             got.append({"cpu": ours, "x_cpu": ours_x,
                         "floor_cpu": floor and floor["cpu_percent"],
-                        "floor_x_cpu": floor and floor["x_cpu"]})
+                        "floor_x_cpu": floor and floor["x_cpu"],
+                        "beside_cpu": floor and floor["ours_cpu"],
+                        "beside_x_cpu": floor and floor["ours_x_cpu"]})
         self.rounds[name] = got
 
     def floor_turn(self, seconds):
@@ -330,9 +340,13 @@ class Run:
         # last client) are not what a retrace costs.
         started = time.monotonic()
         self.pause(0.2)
-        x0, t0 = cpu_ns(self.floor_xvfb.pid), time.monotonic()
+        # Ours in the same stretch of time as the floor's (which the machine's
+        # load moves alike), as well as in a turn of its own.
+        x0, t0, o0, ox0 = (cpu_ns(self.floor_xvfb.pid), time.monotonic(), cpu_ns(self.pid),
+                           cpu_ns(self.xvfb.pid))
         self.pause(max(0.1, started + seconds - 0.1 - time.monotonic()))
-        x1, t1 = cpu_ns(self.floor_xvfb.pid), time.monotonic()
+        x1, t1, o1, ox1 = (cpu_ns(self.floor_xvfb.pid), time.monotonic(), cpu_ns(self.pid),
+                           cpu_ns(self.xvfb.pid))
         end = t1 + 20
         while child.poll() is None and time.monotonic() < end:
             self.pause(0.05)
@@ -344,6 +358,8 @@ class Run:
             raise RuntimeError("the floor program failed: " + self.floor)
         r = json.loads(out)
         r["x_cpu"] = 100.0 * (x1 - x0) / ((t1 - t0) * 1e9)
+        r["ours_cpu"] = 100.0 * (o1 - o0) / ((t1 - t0) * 1e9)
+        r["ours_x_cpu"] = 100.0 * (ox1 - ox0) / ((t1 - t0) * 1e9)
         return r
 
     def log(self):
