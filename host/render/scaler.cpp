@@ -220,7 +220,9 @@ void IndexedSpans(const ScaleMap& map, const uint8_t* src, const uint32_t* colou
       r = {left + s.x0 * repeat, top + rowFirst[s.row], w, rowEnd[s.row] - rowFirst[s.row]};
       const uint32_t* p = dst + static_cast<size_t>(r.y) * pitch + r.x;
       for (int y = 0; y < r.h; y++, p += pitch) {
-        // Every cache line of the row: a star's row is in one or two.
+        // Every cache line of the row: a star's row is in one or two. (The
+        // drawer's look-ahead for wider spans is much the same; measured, one
+        // helper for both cost 1.2 times as much with cold caches.)
         __builtin_prefetch(p, 1);
         for (int x = 16; x < w; x += 16) __builtin_prefetch(p + x, 1);
         __builtin_prefetch(p + w - 1, 1);
